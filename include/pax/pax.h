@@ -1,0 +1,16 @@
+/* libpax: host-side client library of a family of multi-axis motion controllers.
+ * Umbrella header: include this one. Every exported function and datum is declared in the
+ * headers it pulls in; all are plain C, usable from C and C++.
+ *
+ * Conventions: calls return a 16-bit result code (0 = success, see pax_errors.h) and write
+ * outputs through pointers, only on success and only where a pointer is given. connect_no
+ * names a controller (0 to 254); above 254 gives 9. Any number of threads may call on the
+ * same connection (their exchanges run one after the other); do not open or close a
+ * connection number while other threads use it. */
+#ifndef PAX_H
+#define PAX_H
+
+#include "pax/pax_export.h"
+#include "pax/pax_transport.h"
+
+#endif

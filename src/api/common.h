@@ -1,0 +1,35 @@
+// Shared guards and conversions of the API calls: connection-number and argument checks that
+// answer the documented codes, capability-level questions about the card record, and the
+// checked double-to-integer conversions.
+#ifndef PAX_API_COMMON_H
+#define PAX_API_COMMON_H
+
+#include <cstdint>
+
+#include "command/packet.h"
+#include "pax/pax_card.h"
+
+namespace pax {
+
+inline constexpr uint16_t kMaxConnectNo = 254;
+inline constexpr int kNewerLevel = 4096;  // a level above this selects the newer commands
+
+inline bool bad_connect(uint16_t connect_no) { return connect_no > kMaxConnectNo; }
+inline strCardHandle& card(uint16_t connect_no) { return RVPaxDll_m_CardHandle[connect_no]; }
+
+// True when the card's capability level (a card_info word) selects the newer command forms.
+inline bool level_is_newer(uint16_t connect_no, int word) {
+  return card(connect_no).card_info[word] > static_cast<uint32_t>(kNewerLevel);
+}
+
+// Checked conversions of a physical value to an integer packet field: NaN, infinity or a
+// value outside the target type give false (the caller answers 2). The scaled forms
+// multiply first and snap a product within 1e-6 of an integer to it before truncating, so
+// 0.57 x 100 gives 57 while 1.2345 x 1000 still gives 1234.
+bool to_u32(double value, double scale, uint32_t& out);
+bool to_i32(double value, double scale, int32_t& out);
+bool to_i64(double value, double scale, int64_t& out);
+
+}  // namespace pax
+
+#endif
