@@ -30,6 +30,16 @@ bool to_u32(double value, double scale, uint32_t& out);
 bool to_i32(double value, double scale, int32_t& out);
 bool to_i64(double value, double scale, int64_t& out);
 
+// 2 unless connect_no names a card record and axis is one of its controller axes (below an
+// axis_count that itself is at most 64); 0 otherwise. Calls that route axes beyond the count
+// to the register-mapped module test is_extension_axis first.
+int check_axis(uint16_t connect_no, uint16_t axis);
+inline bool is_extension_axis(uint16_t connect_no, uint16_t axis) {
+  return axis >= card(connect_no).axis_count;
+}
+// Coordinate systems are 0 to 15.
+inline bool bad_crd(uint16_t crd) { return crd >= PAX_MAX_CRD; }
+
 }  // namespace pax
 
 #endif
