@@ -4,24 +4,32 @@
 #ifndef PAX_COMMAND_PACKET_H
 #define PAX_COMMAND_PACKET_H
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "pax/pax_errors.h"
+
 namespace pax {
+
+// Packets are little-endian and fields are copied in host order.
+static_assert(std::endian::native == std::endian::little);
 
 inline constexpr size_t kPacketBuffer = 2048;  // each exchange owns two of these
 inline constexpr size_t kPacketHead = 6;       // length, command, handle
 inline constexpr size_t kReplyHead = 10;       // head plus the i32 result
 
-inline constexpr int kOk = 0;
-inline constexpr int kErrArg = 2;
-inline constexpr int kErrTimeout = 3;
-inline constexpr int kErrNoConnection = 9;
-inline constexpr int kErrNotSupported = 17;
-inline constexpr int kErrObsolete = 24;
-inline constexpr int kErrTooMuchData = 100;
-inline constexpr int kErrReply = 503;
+// The result codes are defined once, in the public header.
+inline constexpr int kOk = PAX_OK;
+inline constexpr int kErrArg = PAX_ERR_ARG;
+inline constexpr int kErrTimeout = PAX_ERR_TIMEOUT;
+inline constexpr int kErrNoConnection = PAX_ERR_NO_CONNECTION;
+inline constexpr int kErrBufferSmall = PAX_ERR_BUFFER_SMALL;
+inline constexpr int kErrNotSupported = PAX_ERR_NOT_SUPPORTED;
+inline constexpr int kErrObsolete = PAX_ERR_OBSOLETE;
+inline constexpr int kErrTooMuchData = PAX_ERR_TOO_MUCH_DATA;
+inline constexpr int kErrReply = PAX_ERR_REPLY;
 
 // Builds one request in a zeroed buffer. Every put after an overflow is ignored and ok()
 // turns false, so a call site appends its fields and checks once before sending.
@@ -41,12 +49,21 @@ class PacketWriter {
     }
     return *this;
   }
+  // A missing source with n > 0 spoils the packet like an overflow does.
   PacketWriter& bytes(const void* data, size_t n) {
+    if (n != 0 && data == nullptr) ok_ = false;
     if (n != 0 && fits(n)) {
       std::memcpy(buf_ + len_, data, n);
       len_ += n;
     }
     return *this;
+  }
+  // count values in host (little-endian) order.
+  template <class T>
+  PacketWriter& array(const T* values, size_t count) {
+    static_assert(std::is_arithmetic_v<T>);
+    if (count > cap_ / sizeof(T)) ok_ = false;
+    return bytes(values, count * sizeof(T));
   }
   PacketWriter& zeros(size_t n) {  // the buffer starts zeroed, so this only advances
     if (fits(n)) len_ += n;

@@ -1,0 +1,28 @@
+// Command layer internals shared with the API units: sending a packet built by a
+// PacketWriter, the per-exchange time-out form, and copying reply text into a caller's buffer.
+#ifndef PAX_COMMAND_COMMAND_H
+#define PAX_COMMAND_COMMAND_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "command/packet.h"
+#include "pax/pax_command.h"
+
+namespace pax {
+
+// Finishes w and exchanges it on connect_no; the reply buffer (kPacketBuffer bytes) is zeroed
+// first. 2 when the packet did not fit, else what RVPAX_SendMessage returns.
+int send_packet(uint16_t connect_no, PacketWriter& w, uint8_t* reply);
+
+// RVPAX_SendMessage with its own time-out for this one exchange; the connection's time-out
+// is left alone.
+int send_message_timeout(uint16_t connect_no, const uint8_t* packet, uint8_t* reply, uint32_t timeout_ms);
+
+// Copies the text at the start of data (up to its first NUL, at most n bytes) into out with
+// its terminator. 100 when text and terminator do not fit cap; with cap 0 nothing is written.
+int copy_text(const uint8_t* data, size_t n, char* out, size_t cap);
+
+}  // namespace pax
+
+#endif
