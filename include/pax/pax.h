@@ -12,5 +12,9 @@
 
 #include "pax/pax_export.h"
 #include "pax/pax_transport.h"
+#include "pax/pax_errors.h"
+#include "pax/pax_debug.h"
+#include "pax/pax_command.h"
+#include "pax/pax_modbus.h"
 
 #endif
