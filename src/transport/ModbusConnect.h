@@ -3,8 +3,6 @@
 #ifndef PAX_TRANSPORT_MODBUSCONNECT_H
 #define PAX_TRANSPORT_MODBUSCONNECT_H
 
-#include <pthread.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -17,7 +15,13 @@ inline constexpr uint32_t kConnectMagic = 0xF1F2F3F4;
 inline constexpr int kConnectCount = 255;
 inline constexpr uint32_t kDefaultTimeOutms = 5000;
 inline constexpr size_t kNameMax = 1024;
+inline constexpr uint16_t kDefaultPort = 502;
+inline constexpr int kLinkSerial = 1;
+inline constexpr int kLinkTcp = 2;
 
+// Every lock of a slot is created with the table and lives as long as the library, so a
+// thread still inside one when the connection closes can always leave it. Lock order:
+// m_hReapLock, then m_hSemaphore, then m_hStateLock; the timer and heart mutexes are leaves.
 struct strModbusMConnect {
   std::atomic<uint32_t> m_uiMagic;
   std::atomic<uint32_t> m_uiTimeOutms;
@@ -32,21 +36,23 @@ struct strModbusMConnect {
   std::thread m_hEthTask;
   std::atomic<uint8_t> m_bEthTaskRun;
   std::thread m_hHeartTask;
-  std::mutex m_hSemaphore;  // request lock, created once for the life of the library
-  std::atomic<int> m_iSocket;  // -1 = no socket
-  int m_iSerialFd;             // -1 = no port
-  // Wait timer: a binary signal any thread may set free, plus a condition variable the
-  // receive thread signals after publishing a reply, so waits block instead of spinning.
+  std::mutex m_hSemaphore;     // request lock: held for the whole of one exchange
+  std::atomic<int> m_iSocket{-1};    // -1 = no socket (0 is a valid descriptor)
+  std::atomic<int> m_iSerialFd{-1};  // -1 = no port
+  // Wait timer: a binary signal any thread may set free (m_bTimerFree), and the condition
+  // the receive thread signals after publishing a reply, so a wait blocks instead of spinning.
   std::mutex m_hTimerMutex;
   std::condition_variable m_hTimerCond;
-  bool m_bTimerFree;
+  bool m_bTimerFree = true;
   std::atomic<uint32_t> m_uiLastRecvTick;
   std::atomic<uint8_t> m_ucAxisCount;
   std::atomic<float> m_fProgress;
   std::atomic<int> m_HeartTaskCount;
-  // Wakes the heartbeat thread at close.
+  // Interruptible sleeps of the heartbeat and serial reader threads; close wakes them.
   std::mutex m_hHeartMutex;
   std::condition_variable m_hHeartCond;
+  std::mutex m_hStateLock;  // open/closed transitions and descriptor shutdown and close
+  std::mutex m_hReapLock;   // joining the threads; never taken on a connection's own thread
 };
 
 extern strModbusMConnect HovDll_m_pConnect[kConnectCount];
@@ -56,16 +62,21 @@ namespace pax {
 // The open connection object of connect_no, or nullptr (above 254 or not open).
 strModbusMConnect* open_connection(uint16_t connect_no);
 
-// Millisecond tick source; tests may scale intervals down (see ModbusConnect.cpp).
+// One custom exchange like ModbusMConnect_SendCustom, with its own time-out instead of the
+// connection's (for the few commands that take longer).
+int send_custom_with_timeout(strModbusMConnect* connect, const uint8_t* packet, uint8_t* reply, uint32_t timeout_ms);
+
+// Millisecond tick of the monotonic clock, wrapping at 2^32 (GetTickCount).
 uint32_t tick_ms();
 
 // Intervals the tests shorten: keep-alive after this many ms without transmission,
-// partial-frame gap, connect wait. Real values are 50000, 999 and 5000.
+// partial-frame gap, connect wait, TCP send time-out. Read when a connection opens (the
+// gap on every chunk); set them before opening.
 struct TransportTiming {
-  uint32_t keepalive_ms = 50000;
-  uint32_t gap_ms = 999;
-  uint32_t connect_wait_ms = 5000;
-  uint32_t send_timeout_ms = 5000;
+  std::atomic<uint32_t> keepalive_ms{50000};
+  std::atomic<uint32_t> gap_ms{999};
+  std::atomic<uint32_t> connect_wait_ms{5000};
+  std::atomic<uint32_t> send_timeout_ms{5000};
 };
 TransportTiming& transport_timing();
 
