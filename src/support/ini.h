@@ -1,0 +1,115 @@
+// INI store internals: the node layout, the unbalanced trees with their
+// optional ordered index, the object's arena, and text-level entry points.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pax/pax_ini.h"
+
+namespace pax {
+
+// Result codes of the store, as the public header lists them.
+enum IniCode : int {
+    kIniSuccess = 1,
+    kIniNewObject = 0,
+    kIniOpenFailed = -1,
+    kIniNoMemory = -2,
+    kIniMissingBracket = -3,
+    kIniEmptySection = -4,
+    kIniExpectedSeparator = -5,
+    kIniExpectedEndOfString = -6,
+    kIniWriteFailed = -7,
+    kIniBadSymbol = -8,
+    kIniExpectedParameter = -9,
+    kIniExpectedValue = -10,
+};
+
+// Base of the per-tree ordered indexes, so the object can own them all.
+struct IniIndexBase {
+    virtual ~IniIndexBase() = default;
+};
+
+template <class Node>
+struct IniIndex;
+
+// A plain binary search tree: a new node hangs below the first empty link on
+// its search path and never moves. Deep trees (sorted keys) additionally get
+// an ordered index of their nodes, which finds the same link without walking
+// the whole chain; the tree's shape does not depend on it.
+template <class Node>
+struct IniTree {
+    Node *root = nullptr;
+    IniIndex<Node> *index = nullptr;
+    bool index_refused = false;  // building it ran out of memory: keep walking
+};
+
+// Bump allocator for the nodes and texts of one object; everything goes at
+// once when the object is freed.
+class IniArena {
+public:
+    IniArena() = default;
+    IniArena(const IniArena &) = delete;
+    IniArena &operator=(const IniArena &) = delete;
+    ~IniArena();
+
+    // 8-byte aligned storage, or nullptr when memory runs out.
+    void *allocate(std::size_t size) noexcept;
+    // Gives back the most recent allocation (a speculative node not needed).
+    void release_last(void *block, std::size_t size) noexcept;
+    // Sizes the next chunk for a text of about this many bytes.
+    void expect(std::size_t bytes) noexcept;
+
+private:
+    struct Chunk {
+        Chunk *next;
+    };
+    bool add_chunk(std::size_t size) noexcept;
+    void *dedicated(std::size_t size) noexcept;
+
+    Chunk *chunks_ = nullptr;
+    char *next_ = nullptr;
+    char *end_ = nullptr;
+    std::size_t chunk_size_ = 4096;
+};
+
+}  // namespace pax
+
+struct INI_PAIR {
+    char *key;
+    char *value;
+    INI_PAIR *greater;  // keys comparing greater than this key
+    INI_PAIR *other;    // keys comparing less than or equal to it
+    std::size_t value_room;  // bytes available at value, NUL included
+};
+
+struct INI_SECTION {
+    char *name;
+    pax::IniTree<INI_PAIR> pairs;
+    INI_SECTION *greater;
+    INI_SECTION *other;
+};
+
+struct INI {
+    pax::IniTree<INI_PAIR> pairs;  // before the first section
+    pax::IniTree<INI_SECTION> sections;
+    pax::IniArena arena;
+    std::vector<std::unique_ptr<pax::IniIndexBase>> indexes;
+};
+
+namespace pax {
+
+// Parses text[0, size) (text[size] must be NUL); a NUL byte before size is a
+// bad symbol rather than a silent end of the file.
+INI *ini_parse_text(const char *text, std::size_t size, int *err, int *line) noexcept;
+
+// Appends the object's INI text to out. Throws std::bad_alloc.
+void ini_write_text(const INI &ini, std::string &out);
+
+// Reads a whole file; code as my_readfile. The buffer is malloc'd with a NUL
+// after size bytes.
+char *read_file(const char *path, std::size_t *size, int *code) noexcept;
+
+}  // namespace pax

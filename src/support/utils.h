@@ -1,0 +1,25 @@
+// Text routines shared by the INI store and the profile calls, and the
+// whole-file replacement both writers use.
+#pragma once
+
+#include <string_view>
+
+#include "pax/pax_ini.h"
+
+namespace pax {
+
+constexpr char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Replaces the file at path with data: written to a temporary file in the
+// same directory, closed, then renamed over the target, so readers see the
+// old or the new contents and never a torn file. An existing file keeps its
+// permission bits; a new one gets 0666 less the umask. A symbolic link is
+// written through. Returns false (old file untouched) on any failure.
+bool replace_file(const char *path, std::string_view data) noexcept;
+
+// Copies text into buf of size bytes, cut to size - 1 bytes and NUL-ended;
+// nothing for size <= 0 or a null buffer.
+void copy_bounded(char *buf, int size, std::string_view text) noexcept;
+
+}  // namespace pax
