@@ -395,7 +395,8 @@ strModbusMConnect* open_connection(uint16_t connect_no) {
 uint32_t tick_ms() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+  uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms) + transport_timing().tick_offset_ms.load(std::memory_order_relaxed);
 }
 
 TransportTiming& transport_timing() {

@@ -77,6 +77,7 @@ struct TransportTiming {
   std::atomic<uint32_t> gap_ms{999};
   std::atomic<uint32_t> connect_wait_ms{5000};
   std::atomic<uint32_t> send_timeout_ms{5000};
+  std::atomic<uint32_t> tick_offset_ms{0};  // added to the tick: lets tests reach its wrap
 };
 TransportTiming& transport_timing();
 
