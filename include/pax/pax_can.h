@@ -92,7 +92,7 @@ PAX_API int RVPAXAxisIoStatus_ex(uint16_t connect_no, uint16_t axis, uint64_t* s
 /* Module input bits 0..999 and output bits 0..64535; level may be NULL. */
 PAX_API int RVPAXReadInBitEx(uint16_t connect_no, uint16_t bit, uint8_t* level);
 PAX_API int RVPAXReadOutBitEx(uint16_t connect_no, uint16_t bit, uint8_t* level);
-/* Module input ports 0..30 and output ports 0..2016: 32 coils, the first one in bit 0. */
+/* Module input ports 0..30 and output ports 0..2015: 32 coils, the first one in bit 0. */
 PAX_API int RVPAXReadInPortEx(uint16_t connect_no, uint16_t port, int32_t* value);
 PAX_API int RVPAXReadOutPortEx(uint16_t connect_no, uint16_t port, int32_t* value);
 
