@@ -22,11 +22,12 @@
 PAX_EXTERN_C_BEGIN
 
 /* One exchange: packet out (its own length field says how long), reply into a buffer of
- * 2048 bytes. */
+ * 2048 bytes. 2 for a null packet; 503 for a reply shorter than its 10-byte head. */
 PAX_API int RVPAX_SendMessage(uint16_t connect_no, const uint8_t* packet, uint8_t* reply);
 /* One frame without waiting for a reply, under the request lock. */
 PAX_API int RVPAX_SendMessageNoAck(uint16_t connect_no, const uint8_t* packet);
-/* Raw bytes, unframed, through the connection's send path; no reply. */
+/* Raw bytes, unframed, through the connection's send path, under the request lock (so they
+ * never land inside another exchange); no reply. */
 PAX_API int RVPAX_SendMessageChars(uint16_t connect_no, const uint8_t* bytes, uint32_t length);
 
 /* Senders without reply data. */
@@ -70,13 +71,15 @@ PAX_API int RVPAX_Send8GetDataNMsg(uint16_t connect_no, uint16_t command, uint8_
 PAX_API int RVPAX_Send16GetDataNMsg(uint16_t connect_no, uint16_t command, uint16_t value, uint8_t* out, uint16_t capacity, uint16_t* out_len);
 PAX_API int RVPAX_SendNGetDataNMsg(uint16_t connect_no, uint16_t command, const uint8_t* bytes, uint16_t length, uint8_t* out, uint16_t capacity, uint16_t* out_len);
 PAX_API int RVPAX_Send32NGetDataNMsg(uint16_t connect_no, uint16_t command, const uint32_t* values, uint16_t count, uint8_t* out, uint16_t capacity, uint16_t* out_len);
-/* Data from reply byte 6 (the result field included). */
+/* Data from reply byte 6 (the result field included); capacity 0: out must hold 2038 bytes. */
 PAX_API int RVPAX_SendGetDataNMsgEx(uint16_t connect_no, uint16_t command, uint8_t* out, uint16_t capacity, uint16_t* out_len);
 /* Copies min(n, capacity) bytes; bytes and out must not be NULL (2). */
 PAX_API int RVPAX_SendDataNGetDataNMsg(uint16_t connect_no, uint16_t command, const uint8_t* bytes, uint16_t length, uint8_t* out, uint16_t capacity);
-/* capacity counts u16 values; *out_count = values copied. */
+/* capacity counts u16 values (0: room for none); more data gives 100, nothing copied;
+ * *out_count = values copied. */
 PAX_API int RVPAX_Send16GetData16NMsg(uint16_t connect_no, uint16_t command, uint16_t value, uint16_t* out, uint16_t capacity, uint16_t* out_count);
-/* capacity counts u16 values; *out_len = bytes copied. */
+/* capacity counts u16 values (0: room for none); more data gives 100, nothing copied;
+ * *out_len = bytes copied. */
 PAX_API int RVPAX_Send16NGetData16NMsg(uint16_t connect_no, uint16_t command, const uint16_t* values, uint16_t count, uint16_t* out, uint16_t capacity, uint16_t* out_len);
 /* count doubles from reply byte 10; the reply must carry them all (503). */
 PAX_API int RVPAX_Send16GetDataDoulbeMsg(uint16_t connect_no, uint16_t command, uint16_t value, double* out, int count);
@@ -85,9 +88,16 @@ PAX_API int RVPAX_Send16GetDataDoulbeMsg(uint16_t connect_no, uint16_t command, 
  * length is reported). */
 PAX_API int RVPAX_SendAndReceiveString(uint16_t connect_no, uint16_t command, const uint8_t* bytes, uint16_t length, uint8_t* out, uint16_t capacity, uint16_t* out_len);
 
-/* Message read-out (command 325), text command (316), program file check (311). */
+/* Message read-out (command 325): the controller's pending text, chunk by chunk, into buffer
+ * (size bytes), NUL-terminated; *out_total = text bytes. 2 for a null buffer; 15 when the text
+ * and its terminator do not fit, or for an empty chunk. Reading stops at a chunk whose flag
+ * is set or that carries no text, or when less than 2048 bytes of room remain. */
 PAX_API int RVPAXReadMessage(uint16_t connect_no, char* buffer, uint32_t size, uint32_t* out_total);
+/* Text command (316): text with its terminator out, the reply text into out, NUL-terminated
+ * within capacity (100 when it does not fit; capacity 0: nothing is written). */
 PAX_API int RVPAXCommand(uint16_t connect_no, const char* text, char* out, uint16_t capacity);
+/* Program file check (311): *exists = 0 when the controller answers -1, else 1 and the answer
+ * goes to *info when given. 2 for a null name or exists; 503 unless the reply is one i32. */
 PAX_API int RVPAXCheckProgramFile(uint16_t connect_no, const char* name, uint8_t* exists, int32_t* info);
 
 /* System commands. */
@@ -117,13 +127,14 @@ PAX_API int RVPAX_GetTotalLinerNum(uint16_t connect_no, uint8_t* count);
 PAX_API int RVPAX_GetTotalAxises(uint16_t connect_no, uint8_t* count);
 PAX_API int RVPAXGetState(uint16_t connect_no, uint8_t selector, uint8_t* state);
 /* Address texts: out must hold 20 (current), 16 (configured) and 14 (MAC) bytes; the text is
- * always NUL-terminated within them. */
+ * always NUL-terminated within them (a longer text gives 100). */
 PAX_API int RVPAXGetCurIpAddr(uint16_t connect_no, char* out);
 PAX_API int RVPAXGetIpAddr(uint16_t connect_no, char* out);
 PAX_API int RVPAXGetMac(uint16_t connect_no, char* out);
 PAX_API int RVPAXSetIpAddr(uint16_t connect_no, const char* addr);
 PAX_API int RVPAXSetMac(uint16_t connect_no, const char* mac);
-/* Passwords: at most 15 characters; never traced. */
+/* Passwords: at most 15 characters (else, or missing, 2); never traced, and no request
+ * buffer keeps the text after the exchange. */
 PAX_API int RVPAXEnterPassword(uint16_t connect_no, const char* text);
 PAX_API int RVPAXModifyPassword(uint16_t connect_no, const char* old_text, const char* new_text);
 

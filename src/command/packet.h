@@ -51,8 +51,12 @@ class PacketWriter {
   }
   // A missing source with n > 0 spoils the packet like an overflow does.
   PacketWriter& bytes(const void* data, size_t n) {
-    if (n != 0 && data == nullptr) ok_ = false;
-    if (n != 0 && fits(n)) {
+    if (n == 0) return *this;
+    if (data == nullptr) {
+      ok_ = false;
+      return *this;
+    }
+    if (fits(n)) {
       std::memcpy(buf_ + len_, data, n);
       len_ += n;
     }
