@@ -345,15 +345,27 @@ TEST(ConnectTcp, PeerLoss) {
 }
 
 TEST(ConnectTcp, SendFailureClosesWith10) {
-  FakeController fake;
+  // A bare listener that never reads or closes: only our own shut-down write side fails.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
   Slot slot(14);
-  ASSERT_EQ(slot.open(fake.address()), 0);
+  ASSERT_EQ(slot.open("127.0.0.1:" + std::to_string(ntohs(a.sin_port))), 0);
   shutdown(slot.c->m_iSocket.load(), SHUT_WR);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(exchange(slot.c, 66, {}), 10);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "net shut down!!!\n");
+  int rc = exchange(slot.c, 66, {});
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 10);
+  EXPECT_EQ(printed, "net shut down!!!\n");
   EXPECT_EQ(ModbusMConnect_IfValid(slot.c), 0);
   EXPECT_EQ(exchange(slot.c, 66, {}), 9);
+  ModbusMConnect_Exit(slot.c);
+  close(listener);
 }
 
 TEST(ConnectTcp, CloseIsIdempotentAndReopenWorks) {

@@ -1,0 +1,225 @@
+// Connection objects under concurrent use: many threads on one connection, connections in
+// parallel, closing while others wait or send, peer loss under load, and thread and
+// descriptor counts over repeated open and close. Meant to run under ThreadSanitizer too.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "fixtures/fake_controller.h"
+#include "transport/ModbusConnect.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using paxtest::Bytes;
+using paxtest::FakeController;
+using paxtest::Request;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kEcho = 60;
+constexpr uint16_t kSilent = 61;
+
+// One exchange of command kEcho carrying token; returns the result and the token that came
+// back, and how long the call took.
+struct Outcome {
+  int rc;
+  uint32_t token;
+  long ms;
+};
+
+Outcome echo(strModbusMConnect* c, uint16_t command, uint32_t token) {
+  Bytes p = paxtest::le(uint16_t{10}, command, uint16_t{0}, token);
+  uint8_t reply[2048] = {};
+  auto t0 = Clock::now();
+  int rc = ModbusMConnect_SendCustom(c, p.data(), reply);
+  long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+  uint32_t back = 0;
+  std::memcpy(&back, reply + 10, 4);
+  return {rc, back, ms};
+}
+
+void serve_echo(FakeController& fake) {
+  fake.on(kEcho, [](const Request& r) { return paxtest::reply_ok(r, r.payload()); });
+  fake.on(kSilent, [](const Request&) { return paxtest::silent(); });
+}
+
+size_t entries(const char* dir) {
+  size_t n = 0;
+  if (DIR* d = opendir(dir)) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+// Runs body(i) on n threads and joins them.
+template <class Body>
+void on_threads(int n, Body body) {
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i) threads.emplace_back(body, i);
+  for (std::thread& t : threads) t.join();
+}
+
+TEST(ConnectThreads, EightThreadsShareOneConnection) {
+  FakeController fake;
+  serve_echo(fake);
+  strModbusMConnect* c = &HovDll_m_pConnect[20];
+  ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
+  std::atomic<int> wrong{0}, failed{0}, slow{0};
+  on_threads(8, [&](int t) {
+    for (uint32_t i = 0; i < 1000; ++i) {
+      const uint32_t token = static_cast<uint32_t>(t) << 16 | i;
+      Outcome o = echo(c, kEcho, token);
+      if (o.rc != 0) ++failed;
+      else if (o.token != token) ++wrong;
+      if (o.ms > 5000 + 1000) ++slow;
+    }
+  });
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(slow.load(), 0);
+  EXPECT_EQ(fake.requests_for(kEcho).size(), 8000u);
+  EXPECT_EQ(fake.skipped_bytes(), 0u);  // frames never interleaved on the wire
+  ModbusMConnect_Exit(c);
+}
+
+TEST(ConnectThreads, FourConnectionsInParallel) {
+  std::vector<std::unique_ptr<FakeController>> fakes;
+  for (int i = 0; i < 4; ++i) {
+    fakes.push_back(std::make_unique<FakeController>());
+    serve_echo(*fakes.back());
+    ASSERT_EQ(ModbusMConnect_Init(2, fakes.back()->address().c_str(), &HovDll_m_pConnect[21 + i]), 0);
+  }
+  std::atomic<int> bad{0};
+  on_threads(8, [&](int t) {  // two threads per connection
+    strModbusMConnect* c = &HovDll_m_pConnect[21 + t % 4];
+    for (uint32_t i = 0; i < 300; ++i) {
+      const uint32_t token = static_cast<uint32_t>(t) << 16 | i;
+      Outcome o = echo(c, kEcho, token);
+      if (o.rc != 0 || o.token != token) ++bad;
+    }
+  });
+  EXPECT_EQ(bad.load(), 0);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(fakes[i]->requests_for(kEcho).size(), 600u);
+    ModbusMConnect_Exit(&HovDll_m_pConnect[21 + i]);
+  }
+}
+
+TEST(ConnectThreads, CloseWhileOthersWaitAndQueue) {
+  FakeController fake;
+  serve_echo(fake);
+  strModbusMConnect* c = &HovDll_m_pConnect[25];
+  ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
+  std::vector<Outcome> out(4);
+  std::thread waiter([&] { out[0] = echo(c, kSilent, 0); });  // waits its full 5 s time-out
+  ASSERT_TRUE(fake.wait_requests(1));
+  std::vector<std::thread> queued;  // blocked on the request lock behind the waiter
+  for (int i = 1; i < 4; ++i) queued.emplace_back([&, i] { out[i] = echo(c, kEcho, static_cast<uint32_t>(i)); });
+  std::this_thread::sleep_for(30ms);
+  auto t0 = Clock::now();
+  EXPECT_EQ(ModbusMConnect_Exit(c), 0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 1000);
+  waiter.join();
+  for (std::thread& t : queued) t.join();
+  EXPECT_EQ(out[0].rc, 3);
+  EXPECT_LT(out[0].ms, 1000);  // woken by the close, not by its time-out
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_TRUE(out[i].rc == 9 || (out[i].rc == 0 && out[i].token == static_cast<uint32_t>(i))) << out[i].rc;
+    EXPECT_LT(out[i].ms, 6000);
+  }
+}
+
+TEST(ConnectThreads, PeerClosesUnderLoad) {
+  FakeController fake;
+  serve_echo(fake);
+  fake.once(kEcho + 1, [](const Request&) { return paxtest::close_peer(); });
+  strModbusMConnect* c = &HovDll_m_pConnect[26];
+  ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
+  std::atomic<int> slow{0}, wrong{0};
+  on_threads(6, [&](int t) {
+    for (uint32_t i = 0; i < 200; ++i) {
+      // One thread asks for the command the fake answers by closing.
+      uint16_t command = (t == 0 && i == 50) ? kEcho + 1 : kEcho;
+      Outcome o = echo(c, command, i);
+      if (o.ms > 5000 + 1000) ++slow;
+      if (o.rc == 0 && command == kEcho && o.token != i) ++wrong;
+      if (o.rc == 9) break;
+    }
+  });
+  EXPECT_EQ(slow.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(ModbusMConnect_IfValid(c), 0);
+  ModbusMConnect_Exit(c);
+}
+
+TEST(ConnectThreads, KeepAliveNeverSplitsARequest) {
+  auto& timing = pax::transport_timing();
+  timing.keepalive_ms = 50;  // a keep-alive every millisecond of idle
+  FakeController fake;
+  serve_echo(fake);
+  strModbusMConnect* c = &HovDll_m_pConnect[27];
+  ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
+  std::atomic<int> bad{0};
+  on_threads(3, [&](int t) {
+    for (uint32_t i = 0; i < 200; ++i) {
+      Outcome o = echo(c, kEcho, i);
+      if (o.rc != 0 || o.token != i) ++bad;
+      if (t == 0 && i % 20 == 0) std::this_thread::sleep_for(3ms);
+    }
+  });
+  timing.keepalive_ms = 50000;
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(fake.skipped_bytes(), 0u);
+  ModbusMConnect_Exit(c);
+}
+
+TEST(ConnectThreads, OpenCloseCyclesLeaveNoThreadsOrDescriptors) {
+  FakeController fake;
+  serve_echo(fake);
+  strModbusMConnect* c = &HovDll_m_pConnect[28];
+  ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
+  ModbusMConnect_Exit(c);
+  ASSERT_TRUE(fake.wait_clients(1));
+  auto settled = [&](size_t threads, size_t fds) {
+    for (int i = 0; i < 200; ++i) {
+      if (entries("/proc/self/task") == threads && entries("/proc/self/fd") == fds) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(settled(entries("/proc/self/task"), entries("/proc/self/fd")));
+  const size_t threads = entries("/proc/self/task"), fds = entries("/proc/self/fd");
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0) << i;
+    if (i % 20 == 0) {
+      ASSERT_EQ(echo(c, kEcho, 7).rc, 0);
+    }
+    ASSERT_EQ(ModbusMConnect_Exit(c), 0);
+  }
+  EXPECT_TRUE(settled(threads, fds)) << entries("/proc/self/task") << " threads, " << entries("/proc/self/fd") << " fds";
+}
+
+TEST(ConnectThreads, ClosedByPeerThenReopenedReapsOldThreads) {
+  FakeController fake;
+  serve_echo(fake);
+  strModbusMConnect* c = &HovDll_m_pConnect[29];
+  const size_t threads = entries("/proc/self/task");
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
+    ASSERT_TRUE(fake.wait_clients(i + 1));
+    fake.drop_client();
+    for (int k = 0; k < 200 && ModbusMConnect_IfValid(c); ++k) std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(ModbusMConnect_IfValid(c), 0);
+  }
+  ModbusMConnect_Exit(c);  // reaps the threads of the last one
+  EXPECT_EQ(entries("/proc/self/task"), threads);
+}
+
+}  // namespace
