@@ -93,13 +93,14 @@ const char *text_of(const INI_SECTION *n) { return n->name; }
 template <class Node>
 struct NodeLess {
     using is_transparent = void;
-    bool operator()(const Node *a, const Node *b) const { return my_stricmp(text_of(a), text_of(b)) < 0; }
-    bool operator()(const Node *a, const char *b) const { return my_stricmp(text_of(a), b) < 0; }
-    bool operator()(const char *a, const Node *b) const { return my_stricmp(a, text_of(b)) < 0; }
+    bool operator()(const Node *a, const Node *b) const { return text_compare(text_of(a), text_of(b)) < 0; }
+    bool operator()(const Node *a, const char *b) const { return text_compare(text_of(a), b) < 0; }
+    bool operator()(const char *a, const Node *b) const { return text_compare(a, text_of(b)) < 0; }
 };
 
-// A walk longer than this builds the tree's index; random keys stay well below.
-constexpr int kDeepWalk = 48;
+// Walks longer than this count towards building the tree's index; random keys
+// stay well below it.
+constexpr std::size_t kDeepWalk = 48;
 
 }  // namespace
 
@@ -133,6 +134,15 @@ void build_index(INI &ini, IniTree<Node> &tree) noexcept {
     }
 }
 
+// Once long walks have cost as much as the tree has nodes, the index pays for
+// itself; a single long lookup after a parse does not build it.
+template <class Node>
+void count_walk(INI &ini, IniTree<Node> &tree, std::size_t depth) noexcept {
+    if (depth <= kDeepWalk) return;
+    tree.deep_steps += depth;
+    if (tree.deep_steps > tree.size) build_index(ini, tree);
+}
+
 template <class Node>
 void drop_index(IniTree<Node> &tree) noexcept {
     tree.index->nodes.clear();
@@ -149,17 +159,17 @@ Node *tree_find(INI &ini, IniTree<Node> &tree, const char *text) noexcept {
         auto it = nodes.upper_bound(text);
         if (it == nodes.begin()) return nullptr;
         --it;
-        return my_stricmp(text_of(*it), text) == 0 ? *it : nullptr;
+        return text_compare(text_of(*it), text) == 0 ? *it : nullptr;
     }
-    int depth = 0;
+    std::size_t depth = 0;
     Node *n = tree.root;
     while (n) {
-        int c = my_stricmp(text_of(n), text);
+        int c = text_compare(text_of(n), text);
         if (c == 0) break;
         n = c < 0 ? n->greater : n->other;
         ++depth;
     }
-    if (depth > kDeepWalk) build_index(ini, tree);
+    count_walk(ini, tree, depth);
     return n;
 }
 
@@ -175,7 +185,6 @@ bool attach_by_index(IniTree<Node> &tree, Node *node) noexcept {
     Node **link = nullptr;
     if (pred && !pred->greater) link = &pred->greater;
     else if (succ && !succ->other) link = &succ->other;
-    else if (!pred && !succ && !tree.root) link = &tree.root;
     if (!link) return false;
     try {
         nodes.emplace_hint(it, node);
@@ -186,23 +195,53 @@ bool attach_by_index(IniTree<Node> &tree, Node *node) noexcept {
     return true;
 }
 
+template <class Node, class Hint>
+void index_add(IniTree<Node> &tree, Node *node, Hint hint) noexcept {
+    if (!tree.index) return;
+    try {
+        auto &nodes = tree.index->nodes;
+        nodes.emplace_hint(hint(nodes), node);
+    } catch (...) {
+        drop_index(tree);
+    }
+}
+
 template <class Node>
 void tree_attach(INI &ini, IniTree<Node> &tree, Node *node) noexcept {
     node->greater = nullptr;
     node->other = nullptr;
+    ++tree.size;
+    if (!tree.root) {
+        tree.root = tree.leftmost = tree.rightmost = node;
+        return;
+    }
+    const char *text = text_of(node);
+    // Greater than every key: the walk would turn to the greater side all the
+    // way down. Less than or equal to every key: to the other side.
+    if (text_compare(text_of(tree.rightmost), text) < 0) {
+        index_add(tree, node, [](auto &nodes) { return nodes.end(); });
+        tree.rightmost->greater = node;
+        tree.rightmost = node;
+        return;
+    }
+    if (text_compare(text_of(tree.leftmost), text) >= 0) {
+        index_add(tree, node, [](auto &nodes) { return nodes.begin(); });
+        tree.leftmost->other = node;
+        tree.leftmost = node;
+        return;
+    }
     if (tree.index) {
         if (attach_by_index(tree, node)) return;
         drop_index(tree);
     }
-    int depth = 0;
+    std::size_t depth = 0;
     Node **link = &tree.root;
-    const char *text = text_of(node);
     while (*link) {
-        link = my_stricmp(text_of(*link), text) < 0 ? &(*link)->greater : &(*link)->other;
+        link = text_compare(text_of(*link), text) < 0 ? &(*link)->greater : &(*link)->other;
         ++depth;
     }
     *link = node;
-    if (depth > kDeepWalk) build_index(ini, tree);
+    count_walk(ini, tree, depth);
 }
 
 // Pre-order (node, greater subtree, other subtree) without recursion, so a
@@ -283,13 +322,16 @@ bool replace_value(IniArena &arena, INI_PAIR &pair, const char *value) noexcept 
 
 // ---------------------------------------------------------------- tokenizer
 
-enum CharClass : std::uint8_t { kSpace = 1, kBare = 2 };
+// kBare: may stand in a bare word; kPlain: the same without the backslash,
+// the bytes a word is copied with as they are.
+enum CharClass : std::uint8_t { kSpace = 1, kBare = 2, kPlain = 4 };
 
 constexpr std::array<std::uint8_t, 256> make_classes() {
     std::array<std::uint8_t, 256> classes{};
     for (unsigned char c : {' ', '\t', '\r', '\n', '\v', '\f'}) classes[c] = kSpace;
-    for (int c = 0x21; c <= 0x7E; ++c) classes[c] = kBare;
+    for (int c = 0x21; c <= 0x7E; ++c) classes[c] = kBare | kPlain;
     for (unsigned char c : {'"', '\'', '[', ']', ';', '#', '='}) classes[c] = 0;
+    classes['\\'] = kBare;
     return classes;
 }
 constexpr std::array<std::uint8_t, 256> kClasses = make_classes();
@@ -377,9 +419,14 @@ int Parser::next(Token &t) noexcept {
     if (!is_class(c, kBare)) return kIniBadSymbol;
     t.kind = TokenKind::kWord;
     t.begin = p_;
-    while (is_class(*p_, kBare)) ++p_;
+    t.escaped = false;
+    for (;;) {
+        while (is_class(*p_, kPlain)) ++p_;
+        if (*p_ != '\\') break;
+        t.escaped = true;
+        ++p_;
+    }
     t.end = p_;
-    t.escaped = std::memchr(t.begin, '\\', static_cast<std::size_t>(t.end - t.begin)) != nullptr;
     return 0;
 }
 
@@ -484,7 +531,7 @@ int Parser::run(INI &ini) noexcept {
 // single word; anything else is quoted with its special bytes escaped.
 bool is_bare(const char *text, std::size_t &size) {
     const char *p = text;
-    while (is_class(*p, kBare) && *p != '\\') ++p;
+    while (is_class(*p, kPlain)) ++p;
     size = static_cast<std::size_t>(p - text);
     return *p == '\0' && size > 0 && text[0] != ':';
 }

@@ -38,11 +38,17 @@ struct IniIndex;
 // A plain binary search tree: a new node hangs below the first empty link on
 // its search path and never moves. Deep trees (sorted keys) additionally get
 // an ordered index of their nodes, which finds the same link without walking
-// the whole chain; the tree's shape does not depend on it.
+// the whole chain; the tree's shape never depends on either shortcut.
 template <class Node>
 struct IniTree {
     Node *root = nullptr;
+    // The ends of the in-order sequence: keys arriving in ascending or
+    // descending order attach there without any walk.
+    Node *leftmost = nullptr;
+    Node *rightmost = nullptr;
     IniIndex<Node> *index = nullptr;
+    std::size_t size = 0;
+    std::size_t deep_steps = 0;  // steps of long walks so far, against size
     bool index_refused = false;  // building it ran out of memory: keep walking
 };
 

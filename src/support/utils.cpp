@@ -107,12 +107,7 @@ extern "C" {
 
 PAX_API int my_stricmp(const char *a, const char *b) {
     if (!a || !b) return (a != nullptr) - (b != nullptr);
-    for (;; ++a, ++b) {
-        if (!*a || !*b) return (*a != '\0') - (*b != '\0');
-        auto ca = static_cast<signed char>(pax::ascii_lower(*a));
-        auto cb = static_cast<signed char>(pax::ascii_lower(*b));
-        if (ca != cb) return ca - cb;
-    }
+    return pax::text_compare(a, b);
 }
 
 PAX_API char *my_strdup(const char *text) {

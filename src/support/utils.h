@@ -11,6 +11,22 @@ namespace pax {
 constexpr char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 constexpr char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+// my_stricmp without the null checks, inline for the tree walks: exact bytes
+// are skipped fast and only a mismatch is folded.
+inline int text_compare(const char *a, const char *b) noexcept {
+    for (;; ++a, ++b) {
+        const char ca = *a, cb = *b;
+        if (ca == cb) {
+            if (!ca) return 0;
+            continue;
+        }
+        if (!ca || !cb) return (ca != '\0') - (cb != '\0');
+        const auto fa = static_cast<signed char>(ascii_lower(ca));
+        const auto fb = static_cast<signed char>(ascii_lower(cb));
+        if (fa != fb) return fa - fb;
+    }
+}
+
 // Replaces the file at path with data: written to a temporary file in the
 // same directory, closed, then renamed over the target, so readers see the
 // old or the new contents and never a torn file. An existing file keeps its
