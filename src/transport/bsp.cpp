@@ -120,9 +120,32 @@ bool wait_writable(int fd, int timeout_ms) {
   return r > 0 && (p.revents & POLLOUT);
 }
 
+// The C library reports a failure when a device took everything but the flags it forces
+// (a pseudo-terminal keeps 8 bits without parity); that is a working line all the same.
+bool line_took(int fd, const termios& want) {
+  termios got{};
+  if (tcgetattr(fd, &got) != 0) return false;
+  const tcflag_t forced = CSIZE | PARENB | PARODD;
+  return cfgetospeed(&got) == cfgetospeed(&want) && cfgetispeed(&got) == cfgetispeed(&want) &&
+         got.c_iflag == want.c_iflag && got.c_oflag == want.c_oflag && got.c_lflag == want.c_lflag &&
+         (got.c_cflag & ~forced) == (want.c_cflag & ~forced);
+}
+
 }  // namespace
 
 namespace pax {
+
+termios line_settings(int baud, int data_bits, char parity, int stop_bits) {
+  // Raw mode from all-zero settings: no processing, and a read returns at once with what
+  // is there (VMIN = VTIME = 0).
+  termios t{};
+  t.c_cflag = CLOCAL | CREAD | size_flag(data_bits);
+  set_parity(t, parity);
+  cfsetispeed(&t, baud_code(baud));
+  cfsetospeed(&t, baud_code(baud));
+  if (stop_bits == 2) t.c_cflag |= CSTOPB;
+  return t;
+}
 
 int serial_open(const char* path, int baud, int data_bits, int parity, int stop_bits) {
   return open_and_setup(path, baud, data_bits, parity, stop_bits, true).fd;
@@ -168,16 +191,9 @@ int set_opt(int fd, int baud, int data_bits, char parity, int stop_bits) {
     std::lock_guard lock(g_serial_lock);
     old_tio = found;
   }
-  // Raw mode from all-zero settings: no processing, and a read returns at once with what
-  // is there (VMIN = VTIME = 0).
-  termios t{};
-  t.c_cflag = CLOCAL | CREAD | size_flag(data_bits);
-  set_parity(t, parity);
-  cfsetispeed(&t, baud_code(baud));
-  cfsetospeed(&t, baud_code(baud));
-  if (stop_bits == 2) t.c_cflag |= CSTOPB;
+  termios t = pax::line_settings(baud, data_bits, parity, stop_bits);
   tcflush(fd, TCIFLUSH);
-  if (tcsetattr(fd, TCSANOW, &t) != 0) {
+  if (tcsetattr(fd, TCSANOW, &t) != 0 && !line_took(fd, t)) {
     std::puts("com set error");
     return -1;
   }

@@ -3,6 +3,8 @@
 #ifndef PAX_TRANSPORT_BSP_H
 #define PAX_TRANSPORT_BSP_H
 
+#include <termios.h>
+
 #include "pax/pax_transport.h"
 
 namespace pax {
@@ -13,6 +15,9 @@ namespace pax {
 int serial_open(const char* path, int baud, int data_bits, int parity, int stop_bits);
 // Closes a connection's port; uart_fd1 forgets it when it names that port.
 void serial_close(int fd);
+// The terminal settings set_opt applies: raw mode, the speed of the baud table (9600 for an
+// unlisted rate), 7 or 8 data bits (else 5), parity letter N/E/O, stop code 2 = two bits.
+termios line_settings(int baud, int data_bits, char parity, int stop_bits);
 // Waits up to timeout_ms for input: 1 readable, 0 nothing, -1 the port reports an error or
 // hang-up (retrying at once would spin).
 int serial_wait_readable(int fd, int timeout_ms);
