@@ -76,9 +76,10 @@ inline Bytes read_file(const std::string& path) {
 
 // Connection kConn opened to the fake without any traffic.
 class FilesTest : public ::testing::Test {
- protected:
+ public:
   static constexpr uint16_t kConn = 12;
 
+ protected:
   void SetUp() override {
     ASSERT_EQ(RVPAXOpen(0x82, fake.address().c_str(), 0, 0, 0, 0, kConn), 0);
     ASSERT_TRUE(fake.wait_clients(1));
