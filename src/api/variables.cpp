@@ -61,6 +61,12 @@ void from_raw_all(const int64_t* raw, uint32_t count, double* values) {
   for (uint32_t i = 0; i < count; ++i) values[i] = from_raw(raw[i]);
 }
 
+// The checks of an array write from doubles: name and values given, at most 250 values (the
+// command layer refuses 0), each convertible.
+bool array_to_raw(const char* name, const double* values, int32_t count, int64_t* raw) {
+  return name != nullptr && values != nullptr && count >= 0 && count <= kMaxArrayWrite && to_raw_all(values, count, raw);
+}
+
 const char* text_or_empty(const char* s) { return s != nullptr ? s : ""; }
 
 // Reads a counted element reply (u32 count at 10, elements from 14) into raw; a reply
@@ -294,9 +300,7 @@ uint16_t pax_modify_array_ex(uint16_t ConnectNo, const char* name, uint32_t inde
                              int32_t count) {
   if (pax::bad_connect(ConnectNo)) return pax::kErrNoConnection;
   int64_t raw[kMaxArrayWrite];
-  if (name == nullptr || values == nullptr || count > kMaxArrayWrite || count <= 0 || !to_raw_all(values, count, raw)) {
-    return kErrArg;
-  }
+  if (!array_to_raw(name, values, count, raw)) return kErrArg;
   return pax::api_result(RVPAX_ModifyStruct(ConnectNo, name, index, raw, count));
 }
 
@@ -310,9 +314,7 @@ uint16_t pax_write_array_ex(uint16_t ConnectNo, const char* name, uint32_t start
                             int32_t count) {
   if (pax::bad_connect(ConnectNo)) return pax::kErrNoConnection;
   int64_t raw[kMaxArrayWrite];
-  if (name == nullptr || values == nullptr || count > kMaxArrayWrite || count < 0 || !to_raw_all(values, count, raw)) {
-    return kErrArg;
-  }
+  if (!array_to_raw(name, values, count, raw)) return kErrArg;
   return pax::api_result(RVPAXModifyStruct(ConnectNo, name, raw, start, static_cast<uint32_t>(count)));
 }
 

@@ -3,6 +3,7 @@
 #include "command/can_command.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "api/common.h"
 #include "pax/pax_modbus.h"
@@ -138,6 +139,26 @@ int run_getter(uint16_t connect_no, uint16_t code, uint16_t axis, uint16_t count
   return pax_get_modbus_4x(connect_no, kResultAddr, count, out.r);
 }
 
+// Getters whose results are consecutive registers (u16 each) or register pairs (f32 each),
+// delivered in order to the outputs that are given.
+int get_u16s(uint16_t connect_no, uint16_t code, uint16_t axis, std::initializer_list<uint16_t*> outs) {
+  Regs r;
+  const int rc = run_getter(connect_no, code, axis, static_cast<uint16_t>(outs.size()), r);
+  if (rc != kOk) return rc;
+  size_t i = 0;
+  for (uint16_t* out : outs) put_out(out, r.u16(i++));
+  return kOk;
+}
+
+int get_f32s(uint16_t connect_no, uint16_t code, uint16_t axis, std::initializer_list<double*> outs) {
+  Regs r;
+  const int rc = run_getter(connect_no, code, axis, static_cast<uint16_t>(2 * outs.size()), r);
+  if (rc != kOk) return rc;
+  size_t i = 0;
+  for (double* out : outs) put_out(out, r.f32(2 * i++));
+  return kOk;
+}
+
 int read_regs(uint16_t connect_no, uint16_t axis, uint16_t base, uint16_t count, Regs& out) {
   const int rc = axis_guard(connect_no, axis);
   return rc != kOk ? rc : pax_get_modbus_4x(connect_no, base, count, out.r);
@@ -205,10 +226,7 @@ int RVPAXSetEquiv(uint16_t connect_no, uint16_t axis, double equiv) {
 }
 
 int RVPAXGetEquiv(uint16_t connect_no, uint16_t axis, double* equiv) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetEquiv, axis, 2, r);
-  if (rc == kOk) put_out(equiv, r.f32(0));
-  return rc;
+  return get_f32s(connect_no, kGetEquiv, axis, {equiv});
 }
 
 int RVPAXSetProfileUnit(uint16_t connect_no, uint16_t axis, double Min_Vel, double Max_Vel, double Tacc,
@@ -219,15 +237,7 @@ int RVPAXSetProfileUnit(uint16_t connect_no, uint16_t axis, double Min_Vel, doub
 
 int RVPAXGetProfileUnit(uint16_t connect_no, uint16_t axis, double* Min_Vel, double* Max_Vel, double* Tacc,
                         double* Tdec, double* Stop_Vel) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetProfileUnit, axis, 10, r);
-  if (rc != kOk) return rc;
-  put_out(Min_Vel, r.f32(0));
-  put_out(Max_Vel, r.f32(2));
-  put_out(Tacc, r.f32(4));
-  put_out(Tdec, r.f32(6));
-  put_out(Stop_Vel, r.f32(8));
-  return kOk;
+  return get_f32s(connect_no, kGetProfileUnit, axis, {Min_Vel, Max_Vel, Tacc, Tdec, Stop_Vel});
 }
 
 int RVPAXSetSprofile(uint16_t connect_no, uint16_t axis, uint16_t /*s_mode*/, double s_para) {
@@ -235,10 +245,7 @@ int RVPAXSetSprofile(uint16_t connect_no, uint16_t axis, uint16_t /*s_mode*/, do
 }
 
 int RVPAXGetSprofile(uint16_t connect_no, uint16_t axis, uint16_t /*s_mode*/, double* s_para) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetSprofile, axis, 2, r);
-  if (rc == kOk) put_out(s_para, r.f32(0));
-  return rc;
+  return get_f32s(connect_no, kGetSprofile, axis, {s_para});
 }
 
 int RVPAXSetHomeMode(uint16_t connect_no, uint16_t axis, uint16_t home_dir, uint16_t home_mode, uint16_t pos_source) {
@@ -247,13 +254,7 @@ int RVPAXSetHomeMode(uint16_t connect_no, uint16_t axis, uint16_t home_dir, uint
 
 int RVPAXGetHomeMode(uint16_t connect_no, uint16_t axis, uint16_t* home_dir, uint16_t* home_mode,
                      uint16_t* pos_source) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetHomeMode, axis, 3, r);
-  if (rc != kOk) return rc;
-  put_out(home_dir, r.u16(0));
-  put_out(home_mode, r.u16(1));
-  put_out(pos_source, r.u16(2));
-  return kOk;
+  return get_u16s(connect_no, kGetHomeMode, axis, {home_dir, home_mode, pos_source});
 }
 
 int RVPAXSetHomePinLogic(uint16_t connect_no, uint16_t axis, uint16_t org_logic) {
@@ -261,10 +262,7 @@ int RVPAXSetHomePinLogic(uint16_t connect_no, uint16_t axis, uint16_t org_logic)
 }
 
 int RVPAXGetHomePinLogic(uint16_t connect_no, uint16_t axis, uint16_t* org_logic) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetHomePinLogic, axis, 1, r);
-  if (rc == kOk) put_out(org_logic, r.u16(0));
-  return rc;
+  return get_u16s(connect_no, kGetHomePinLogic, axis, {org_logic});
 }
 
 int RVPAXSetHomeProfileUnit(uint16_t connect_no, uint16_t axis, double Low_Vel, double High_Vel, double Tacc,
@@ -275,14 +273,7 @@ int RVPAXSetHomeProfileUnit(uint16_t connect_no, uint16_t axis, double Low_Vel, 
 
 int RVPAXGetHomeProfileUnit(uint16_t connect_no, uint16_t axis, double* Low_Vel, double* High_Vel, double* Tacc,
                             double* Tdec) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetHomeProfileUnit, axis, 8, r);
-  if (rc != kOk) return rc;
-  put_out(Low_Vel, r.f32(0));
-  put_out(High_Vel, r.f32(2));
-  put_out(Tacc, r.f32(4));
-  put_out(Tdec, r.f32(6));
-  return kOk;
+  return get_f32s(connect_no, kGetHomeProfileUnit, axis, {Low_Vel, High_Vel, Tacc, Tdec});
 }
 
 int RVPAXPmoveUnit(uint16_t connect_no, uint16_t axis, double Dist, uint16_t posi_mode) {
@@ -311,13 +302,7 @@ int RVPAXSetElMode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t
 }
 
 int RVPAXGetElMode(uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* el_logic, uint16_t* el_mode) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetElMode, axis, 3, r);
-  if (rc != kOk) return rc;
-  put_out(enable, r.u16(0));
-  put_out(el_logic, r.u16(1));
-  put_out(el_mode, r.u16(2));
-  return kOk;
+  return get_u16s(connect_no, kGetElMode, axis, {enable, el_logic, el_mode});
 }
 
 int RVPAXSetEmgMode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t emg_logic) {
@@ -325,12 +310,7 @@ int RVPAXSetEmgMode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_
 }
 
 int RVPAXGetEmgMode(uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* emg_logic) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetEmgMode, axis, 2, r);
-  if (rc != kOk) return rc;
-  put_out(enable, r.u16(0));
-  put_out(emg_logic, r.u16(1));
-  return kOk;
+  return get_u16s(connect_no, kGetEmgMode, axis, {enable, emg_logic});
 }
 
 int RVPAXSetSoftlimitUnit(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t source_sel,
@@ -382,10 +362,7 @@ int RVPAXSetBacklash(uint16_t connect_no, uint16_t axis, double backlash) {
 }
 
 int RVPAXGetBacklash(uint16_t connect_no, uint16_t axis, double* backlash) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetBacklash, axis, 2, r);
-  if (rc == kOk) put_out(backlash, r.f32(0));
-  return rc;
+  return get_f32s(connect_no, kGetBacklash, axis, {backlash});
 }
 
 int RVPAXSetAlmMode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t alm_logic, uint16_t alm_action) {
@@ -394,13 +371,7 @@ int RVPAXSetAlmMode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_
 
 int RVPAXGetAlmMode(uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* alm_logic,
                     uint16_t* alm_action) {
-  Regs r;
-  const int rc = run_getter(connect_no, kGetAlmMode, axis, 3, r);
-  if (rc != kOk) return rc;
-  put_out(enable, r.u16(0));
-  put_out(alm_logic, r.u16(1));
-  put_out(alm_action, r.u16(2));
-  return kOk;
+  return get_u16s(connect_no, kGetAlmMode, axis, {enable, alm_logic, alm_action});
 }
 
 int RVPAXGetPositionUnit(uint16_t connect_no, uint16_t axis, double* pos) {
