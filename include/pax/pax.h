@@ -19,5 +19,8 @@
 #include "pax/pax_card.h"
 #include "pax/pax_board.h"
 #include "pax/pax_settings.h"
+#include "pax/pax_can.h"
+#include "pax/pax_vars.h"
+#include "pax/pax_init.h"
 
 #endif
