@@ -43,9 +43,11 @@ struct NumberText {
     char text[400];
 };
 
+// "%d" depends on no locale; std::to_chars for int would instantiate a
+// libstdc++ template that the library then exports.
 NumberText int_text(int value) {
     NumberText out{};
-    *std::to_chars(out.text, out.text + sizeof out.text - 1, value).ptr = '\0';
+    std::snprintf(out.text, sizeof out.text, "%d", value);
     return out;
 }
 
@@ -151,6 +153,30 @@ std::size_t find_key_line(std::string_view text, std::size_t pos, std::string_vi
     return match;
 }
 
+// The file's text and the line of key in the section of header (the first
+// match, or with last the last one); false after printing why not.
+struct KeyLine {
+    std::string text;
+    std::size_t line = 0;
+    std::size_t value_at = 0;
+};
+
+bool locate_key(const char *path, const char *mode, const char *header, const char *key, bool last,
+                KeyLine &found) {
+    if (!load_lines(path, mode, found.text)) return false;
+    std::size_t pos = pax::find_section_line(found.text, header);
+    if (pos == std::string::npos) {
+        std::printf("No section = %s\n", header);
+        return false;
+    }
+    found.line = find_key_line(found.text, pos, key, last, found.value_at);
+    if (found.line == std::string::npos) {
+        std::printf("No key = %s\n", key);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace pax {
@@ -232,20 +258,9 @@ PAX_API int IniReadValue(const char *header, const char *key, const char *def, c
     }
     if (has_line_break(key)) return 0;
     return guarded(0, [&] {
-        std::string text;
-        if (!load_lines(path, "r", text)) return 0;
-        std::size_t pos = pax::find_section_line(text, header);
-        if (pos == std::string::npos) {
-            std::printf("No section = %s\n", header);
-            return 0;
-        }
-        std::size_t value_at = 0;
-        std::size_t line = find_key_line(text, pos, key, true, value_at);
-        if (line == std::string::npos) {
-            std::printf("No key = %s\n", key);
-            return 0;
-        }
-        pax::copy_bounded(value, size, without_line_end(line_at(text, line)).substr(value_at));
+        KeyLine found;
+        if (!locate_key(path, "r", header, key, true, found)) return 0;
+        pax::copy_bounded(value, size, without_line_end(line_at(found.text, found.line)).substr(found.value_at));
         return 1;
     });
 }
@@ -267,22 +282,11 @@ PAX_API int IniWriteValue(const char *header, const char *key, const char *value
     if (has_line_break(key) || has_line_break(value)) return 0;
     return guarded(0, [&] {
         const std::string built = std::string(key) + "=" + value;
-        std::string text;
-        if (!load_lines(path, "r+", text)) return 0;
-        std::size_t pos = pax::find_section_line(text, header);
-        if (pos == std::string::npos) {
-            std::printf("No section = %s\n", header);
-            return 0;
-        }
-        std::size_t value_at = 0;
-        std::size_t line = find_key_line(text, pos, key, false, value_at);
-        if (line == std::string::npos) {
-            std::printf("No key = %s\n", key);
-            return 0;
-        }
-        text.replace(line, without_line_end(line_at(text, line)).size(), built);
+        KeyLine found;
+        if (!locate_key(path, "r+", header, key, false, found)) return 0;
+        found.text.replace(found.line, without_line_end(line_at(found.text, found.line)).size(), built);
         std::printf("%s", built.c_str());
-        if (!pax::replace_file(path, text)) {
+        if (!pax::replace_file(path, found.text)) {
             std::printf("%s err.\n", "IniWriteValue");
             return 0;
         }
