@@ -250,6 +250,13 @@ std::string fmt(double v) { return std::to_string(v); }
 Bytes counted(const Bytes& words) { return cat(le(static_cast<uint32_t>(words.size() / 4)), words); }
 
 TEST_F(AnalogIo, ReadersAgainstExactShortAndEmptyReplies) {
+  const auto follow_speed = [](std::string& o) {
+    uint16_t mode = 99;
+    double vel = 99, max_value = 99, out_value = 99;
+    const int rc = pax_get_pwm_follow_speed(kConn, 1, &mode, &vel, &max_value, &out_value);
+    o = std::to_string(mode) + " " + fmt(vel) + " " + fmt(max_value) + " " + fmt(out_value);
+    return rc;
+  };
   const std::vector<ReaderRow> rows = {
       {"ain", 349, {3}, le(int32_t{-1500}),
        [](std::string& o) {
@@ -278,33 +285,15 @@ TEST_F(AnalogIo, ReadersAgainstExactShortAndEmptyReplies) {
        fmt(0.25) + " " + std::to_string(1000.001), false},
       {"follow speed mode 3", 179, Fields(25).at(10, uint8_t{255}).at(11, uint8_t{1}).bytes(),
        Fields(25).at(12, 7.25f).at(16, uint32_t{500}).at(20, uint8_t{3}).at(21, uint32_t{100500}).reply_payload(),
-       [](std::string& o) {
-         uint16_t mode = 99;
-         double vel = 99, max_value = 99, out_value = 99;
-         const int rc = pax_get_pwm_follow_speed(kConn, 1, &mode, &vel, &max_value, &out_value);
-         o = std::to_string(mode) + " " + fmt(vel) + " " + fmt(max_value) + " " + fmt(out_value);
-         return rc;
-       },
+       follow_speed,
        "3 " + fmt(100.5) + " " + fmt(7.25) + " " + fmt(0.5), false},
       {"follow speed mode 4 swaps the fields", 179, Fields(25).at(10, uint8_t{255}).at(11, uint8_t{1}).bytes(),
        Fields(25).at(12, 0.5f).at(16, uint32_t{7250}).at(20, uint8_t{4}).at(21, uint32_t{1}).reply_payload(),
-       [](std::string& o) {
-         uint16_t mode = 99;
-         double vel = 99, max_value = 99, out_value = 99;
-         const int rc = pax_get_pwm_follow_speed(kConn, 1, &mode, &vel, &max_value, &out_value);
-         o = std::to_string(mode) + " " + fmt(vel) + " " + fmt(max_value) + " " + fmt(out_value);
-         return rc;
-       },
+       follow_speed,
        "4 " + fmt(0.001) + " " + fmt(7.25) + " " + fmt(0.5), false},
       {"follow speed mode 2 writes only the mode", 179, Fields(25).at(10, uint8_t{255}).at(11, uint8_t{1}).bytes(),
        Fields(21).at(12, 0.5f).at(16, uint32_t{7250}).at(20, uint8_t{2}).reply_payload(),
-       [](std::string& o) {
-         uint16_t mode = 99;
-         double vel = 99, max_value = 99, out_value = 99;
-         const int rc = pax_get_pwm_follow_speed(kConn, 1, &mode, &vel, &max_value, &out_value);
-         o = std::to_string(mode) + " " + fmt(vel) + " " + fmt(max_value) + " " + fmt(out_value);
-         return rc;
-       },
+       follow_speed,
        "2 " + fmt(99) + " " + fmt(99) + " " + fmt(99), false},
       {"glue profile", 348, {6},
        Fields(53)

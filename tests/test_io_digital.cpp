@@ -375,6 +375,10 @@ TEST_F(DigitalIo, CountModeReadDeliversAllOnesOnFailure) {
   EXPECT_EQ(pax_get_io_count_mode(kConn, 6, &mode, &filter), 17);
   EXPECT_EQ(mode, 255);
   EXPECT_EQ(filter, 9);  // the mode read failed: the filter is not read
+  fake.on(1, [](const Request& r) { return r.payload()[0] == 85 ? reply_ok(r, le(uint32_t{1})) : reply(r, 17); });
+  EXPECT_EQ(pax_get_io_count_mode(kConn, 6, &mode, &filter), 17);
+  EXPECT_EQ(mode, 1);
+  EXPECT_DOUBLE_EQ(filter, 4294967.295);
 }
 
 // ---- virtual inputs ----

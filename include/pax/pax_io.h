@@ -180,7 +180,8 @@ PAX_API uint16_t pax_set_ain_state(uint16_t connect_no, uint16_t ain_state);
 
 /* Vout in volts, sent as mV truncated toward zero. */
 PAX_API uint16_t pax_set_da_output(uint16_t connect_no, uint16_t channel, double Vout);
-/* The controller answers the output in mV as one unsigned word (two words: the first). */
+/* The controller answers two words, the first the output in mV as an unsigned value; a
+ * reply of fewer words gives 503, of more 100. */
 PAX_API uint16_t pax_get_da_output(uint16_t connect_no, uint16_t channel, double* Vout);
 PAX_API uint16_t pax_laser_set_output(uint16_t connect_no, uint16_t Enable, uint16_t Width);
 /* Each output receives the low 16 bits of its reply word. */
