@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fixtures/fake_controller.h"
+#include "test_connect_support.h"
 #include "transport/ModbusConnect.h"
 
 namespace {
@@ -137,29 +138,21 @@ TEST(ConnectTcp, RefusedConnectGives3AndLeavesSlotFree) {
 
 TEST(ConnectTcp, ConnectWaitEndsWith3) {
   // A listener whose accept queue is full drops further SYNs, so a connect stays pending.
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  paxtest::BareListener listener(0);
   int fillers[3];
   for (int& f : fillers) {
     f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    connect(f, reinterpret_cast<const sockaddr*>(&listener.addr), sizeof listener.addr);
   }
   ShortTimes times(50000, 999, 150);
   Slot slot(5);
   auto t0 = Clock::now();
-  EXPECT_EQ(slot.open("127.0.0.1:" + std::to_string(ntohs(a.sin_port))), 3);
+  EXPECT_EQ(slot.open(listener.address()), 3);
   long took = ms_since(t0);
   EXPECT_GE(took, 140);
   EXPECT_LT(took, 1500);
   EXPECT_EQ(ModbusMConnect_IfValid(slot.c), 0);
   for (int f : fillers) close(f);
-  close(listener);
 }
 
 TEST(ConnectTcp, WorkedExchangeOnTheWire) {
@@ -346,16 +339,9 @@ TEST(ConnectTcp, PeerLoss) {
 
 TEST(ConnectTcp, SendFailureClosesWith10) {
   // A bare listener that never reads or closes: only our own shut-down write side fails.
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  paxtest::BareListener listener(4);
   Slot slot(14);
-  ASSERT_EQ(slot.open("127.0.0.1:" + std::to_string(ntohs(a.sin_port))), 0);
+  ASSERT_EQ(slot.open(listener.address()), 0);
   shutdown(slot.c->m_iSocket.load(), SHUT_WR);
   testing::internal::CaptureStdout();
   int rc = exchange(slot.c, 66, {});
@@ -365,7 +351,6 @@ TEST(ConnectTcp, SendFailureClosesWith10) {
   EXPECT_EQ(ModbusMConnect_IfValid(slot.c), 0);
   EXPECT_EQ(exchange(slot.c, 66, {}), 9);
   ModbusMConnect_Exit(slot.c);
-  close(listener);
 }
 
 TEST(ConnectTcp, CloseIsIdempotentAndReopenWorks) {

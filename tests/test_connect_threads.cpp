@@ -1,7 +1,6 @@
 // Connection objects under concurrent use: many threads on one connection, connections in
 // parallel, closing while others wait or send, peer loss under load, and thread and
 // descriptor counts over repeated open and close. Meant to run under ThreadSanitizer too.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/fake_controller.h"
+#include "test_connect_support.h"
 #include "transport/ModbusConnect.h"
 
 namespace {
@@ -47,15 +47,6 @@ Outcome echo(strModbusMConnect* c, uint16_t command, uint32_t token) {
 void serve_echo(FakeController& fake) {
   fake.on(kEcho, [](const Request& r) { return paxtest::reply_ok(r, r.payload()); });
   fake.on(kSilent, [](const Request&) { return paxtest::silent(); });
-}
-
-size_t entries(const char* dir) {
-  size_t n = 0;
-  if (DIR* d = opendir(dir)) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
 }
 
 // Runs body(i) on n threads and joins them.
@@ -189,13 +180,13 @@ TEST(ConnectThreads, OpenCloseCyclesLeaveNoThreadsOrDescriptors) {
   ASSERT_TRUE(fake.wait_clients(1));
   auto settled = [&](size_t threads, size_t fds) {
     for (int i = 0; i < 200; ++i) {
-      if (entries("/proc/self/task") == threads && entries("/proc/self/fd") == fds) return true;
+      if (paxtest::proc_entries("/proc/self/task") == threads && paxtest::proc_entries("/proc/self/fd") == fds) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
   };
-  ASSERT_TRUE(settled(entries("/proc/self/task"), entries("/proc/self/fd")));
-  const size_t threads = entries("/proc/self/task"), fds = entries("/proc/self/fd");
+  ASSERT_TRUE(settled(paxtest::proc_entries("/proc/self/task"), paxtest::proc_entries("/proc/self/fd")));
+  const size_t threads = paxtest::proc_entries("/proc/self/task"), fds = paxtest::proc_entries("/proc/self/fd");
   for (int i = 0; i < 200; ++i) {
     ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0) << i;
     if (i % 20 == 0) {
@@ -203,14 +194,14 @@ TEST(ConnectThreads, OpenCloseCyclesLeaveNoThreadsOrDescriptors) {
     }
     ASSERT_EQ(ModbusMConnect_Exit(c), 0);
   }
-  EXPECT_TRUE(settled(threads, fds)) << entries("/proc/self/task") << " threads, " << entries("/proc/self/fd") << " fds";
+  EXPECT_TRUE(settled(threads, fds)) << paxtest::proc_entries("/proc/self/task") << " threads, " << paxtest::proc_entries("/proc/self/fd") << " fds";
 }
 
 TEST(ConnectThreads, ClosedByPeerThenReopenedReapsOldThreads) {
   FakeController fake;
   serve_echo(fake);
   strModbusMConnect* c = &HovDll_m_pConnect[29];
-  const size_t threads = entries("/proc/self/task");
+  const size_t threads = paxtest::proc_entries("/proc/self/task");
   for (int i = 0; i < 20; ++i) {
     ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
     ASSERT_TRUE(fake.wait_clients(i + 1));
@@ -219,7 +210,7 @@ TEST(ConnectThreads, ClosedByPeerThenReopenedReapsOldThreads) {
     ASSERT_EQ(ModbusMConnect_IfValid(c), 0);
   }
   ModbusMConnect_Exit(c);  // reaps the threads of the last one
-  EXPECT_EQ(entries("/proc/self/task"), threads);
+  EXPECT_EQ(paxtest::proc_entries("/proc/self/task"), threads);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Serial line over pseudo-terminal pairs: the library opens the slave side, the test plays
 // the controller on the master side. Line settings, reads and writes, connection exchanges,
 // the gap rule, two boards side by side, and closing.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "fixtures/fake_controller.h"
+#include "test_connect_support.h"
 #include "transport/ModbusConnect.h"
 #include "transport/bsp.h"
 
@@ -54,15 +54,6 @@ struct Pty {
     return f;
   }
 };
-
-size_t entries(const char* dir) {
-  size_t n = 0;
-  if (DIR* d = opendir(dir)) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
-}
 
 strModbusMConnect* serial_slot(int n, int baud = 115200) {
   strModbusMConnect* c = &HovDll_m_pConnect[n];
@@ -188,7 +179,7 @@ TEST(SerialConnect, ExchangeGapAndClose) {
   Pty pty;
   auto& timing = pax::transport_timing();
   timing.gap_ms = 40;
-  const size_t fds = entries("/proc/self/fd"), threads = entries("/proc/self/task");
+  const size_t fds = paxtest::proc_entries("/proc/self/fd"), threads = paxtest::proc_entries("/proc/self/task");
   strModbusMConnect* c = serial_slot(40);
   ASSERT_EQ(ModbusMConnect_Init(1, pty.path.c_str(), c), 0);
   EXPECT_EQ(uart_fd1, c->m_iSerialFd.load());
@@ -223,8 +214,8 @@ TEST(SerialConnect, ExchangeGapAndClose) {
   EXPECT_EQ(ModbusMConnect_Exit(c), 0);
   EXPECT_EQ(uart_fd1, -1);
   EXPECT_EQ(c->m_iSerialFd.load(), -1);
-  EXPECT_EQ(entries("/proc/self/fd"), fds);
-  EXPECT_EQ(entries("/proc/self/task"), threads);
+  EXPECT_EQ(paxtest::proc_entries("/proc/self/fd"), fds);
+  EXPECT_EQ(paxtest::proc_entries("/proc/self/task"), threads);
   timing.gap_ms = 999;
 }
 
