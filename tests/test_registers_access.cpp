@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
-#include <sstream>
 
 #include "pax/pax_debug.h"
 #include "pax/pax_modbus.h"
 #include "test_command_link.h"
+#include "test_trace_lines.h"
 
 namespace paxtest {
 namespace {
@@ -238,26 +237,12 @@ TEST_F(Registers, PersistentReadsTakeExactlyWhatWasAsked) {
   EXPECT_TRUE(fake_.requests().empty());
 }
 
-// The messages of the trace lines, stamp removed.
-std::vector<std::string> messages(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  std::string line;
-  const std::regex stamp(R"(^\d{2}/\d{2}/\d{4}  \d{2}:\d{2}:\d{2}:\d{3} )");
-  const std::regex number(R"(L:\d+,)");
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    lines.push_back(std::regex_replace(std::regex_replace(line, stamp, ""), number, "L:n,"));
-  }
-  return lines;
-}
-
 TEST_F(Registers, WritersTraceTheirArgumentsAndEachElement) {
   pax_set_debug_mode(1);
   const int16_t regs[2] = {-1, 2};
   testing::internal::CaptureStdout();
   EXPECT_EQ(pax_set_modbus_4x(kConn, 10, 2, regs), 0);
-  EXPECT_EQ(messages(testing::internal::GetCapturedStdout()),
+  EXPECT_EQ(trace_messages(testing::internal::GetCapturedStdout()),
             (std::vector<std::string>{
                 "src/paxxxx,L:n,pax_set_modbus_4x:ConnectNo:3,start:10,inum:2,pdata[0]=65535,return:0\r",
                 "src/paxxxx,L:n,pax_set_modbus_4x:pdata[0]=65535\r", "src/paxxxx,L:n,pax_set_modbus_4x:pdata[1]=2\r"}));
@@ -265,7 +250,7 @@ TEST_F(Registers, WritersTraceTheirArgumentsAndEachElement) {
   const char coils[2] = {static_cast<char>(0x81), 0x01};
   testing::internal::CaptureStdout();
   EXPECT_EQ(pax_set_modbus_0x(kConn, 0, 9, coils), 0);
-  EXPECT_EQ(messages(testing::internal::GetCapturedStdout()),
+  EXPECT_EQ(trace_messages(testing::internal::GetCapturedStdout()),
             (std::vector<std::string>{
                 "src/paxxxx,L:n,pax_set_modbus_0x:ConnectNo:3,start:0,inum:9,pdata[0]=129,return:0\r",
                 "src/paxxxx,L:n,pax_set_modbus_0x:pdata[0]=129\r", "src/paxxxx,L:n,pax_set_modbus_0x:pdata[1]=1\r"}));
@@ -276,7 +261,7 @@ TEST_F(Registers, WritersTraceTheirArgumentsAndEachElement) {
   EXPECT_EQ(pax_set_modbus_0x(kConn, 0, 9, nullptr), 2);
   EXPECT_EQ(pax_set_modbus_4x(kConn, 0, 2, regs), 0);
   EXPECT_EQ(pax_get_modbus_4x(kClosed, 0, 2, nullptr), 9);  // readers write no line
-  EXPECT_EQ(messages(testing::internal::GetCapturedStdout()),
+  EXPECT_EQ(trace_messages(testing::internal::GetCapturedStdout()),
             (std::vector<std::string>{"src/paxxxx,L:n,pax_set_modbus_0x:ConnectNo:3,start:0,inum:9,return:2\r"}));
 }
 

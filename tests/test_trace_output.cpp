@@ -4,11 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +16,7 @@
 
 #include "pax/pax_debug.h"
 #include "support/zdebug.h"
+#include "test_trace_lines.h"
 
 namespace {
 
@@ -32,7 +33,12 @@ class Trace : public ::testing::Test {
   }
 };
 
-const std::regex kStamp(R"(^(\d{2})/(\d{2})/(\d{4})  (\d{2}):(\d{2}):(\d{2}):(\d{3}) )");
+using paxtest::kStampShape;
+using paxtest::starts_with_shape;
+
+const size_t kStampSize = std::string(kStampShape).size();
+
+int number_at(const std::string& s, size_t at, size_t n) { return std::stoi(s.substr(at, n)); }
 
 TEST_F(Trace, ModeDecidesWhichResultsAreReported) {
   struct Row {
@@ -60,19 +66,17 @@ TEST_F(Trace, LineCarriesLocalDateTimeAndTheMessage) {
     pax::trace(0, "%s,L:%u,pax_board_close:ConnectNo:%d,return:%d\r\n", pax::kTraceSrc, 12u, 3, 0);
   });
   const std::time_t after = std::time(nullptr);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, kStamp)) << out;
-  EXPECT_EQ(out.substr(m.length(0)), "src/paxxxx,L:12,pax_board_close:ConnectNo:3,return:0\r\n\n");
-  // The stamp is local time of the call.
+  ASSERT_TRUE(starts_with_shape(out, kStampShape)) << out;
+  EXPECT_EQ(out.substr(kStampSize), "src/paxxxx,L:12,pax_board_close:ConnectNo:3,return:0\r\n\n");
+  // The stamp is the local time of the call: day, month, year, hour.
   bool matches = false;
   for (std::time_t t : {before, after}) {
     std::tm tm{};
     localtime_r(&t, &tm);
-    matches |= std::stoi(m[1]) == tm.tm_mday && std::stoi(m[2]) == tm.tm_mon + 1 &&
-               std::stoi(m[3]) == tm.tm_year + 1900 && std::stoi(m[4]) == tm.tm_hour;
+    matches |= number_at(out, 0, 2) == tm.tm_mday && number_at(out, 3, 2) == tm.tm_mon + 1 &&
+               number_at(out, 6, 4) == tm.tm_year + 1900 && number_at(out, 12, 2) == tm.tm_hour;
   }
   EXPECT_TRUE(matches) << out;
-  EXPECT_LT(std::stoi(m[7]), 1000);
 }
 
 TEST_F(Trace, HelperWritesOnlyTheLinesTheModeAsksFor) {
@@ -88,9 +92,9 @@ TEST_F(Trace, HelperWritesOnlyTheLinesTheModeAsksFor) {
 TEST_F(Trace, MessageIsCutAndTextIsNeverAFormat) {
   const std::string huge(50000, 'a');
   const std::string out = captured([&] { RVPAXTraceOutput("%s", huge.c_str()); });
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, kStamp));
-  EXPECT_EQ(out.size() - m.length(0), pax::kTraceMessageMax - 1 + 1);  // message, then "\n"
+  ASSERT_TRUE(starts_with_shape(out, kStampShape));
+  // 40959 message bytes (the bound includes the terminator), then the line's "\n".
+  EXPECT_EQ(out.size() - kStampSize, pax::kTraceMessageMax);
 
   const std::string odd = captured([] {
     RVPAXTraceOutput("name:%s,next:%s", pax::trace_text(nullptr), pax::trace_text("100%s%n"));
@@ -111,16 +115,18 @@ TEST_F(Trace, LinesFromManyThreadsStayWhole) {
     }
     for (auto& th : threads) th.join();
   });
-  std::istringstream lines(out);
-  const std::regex whole(R"(^\d{2}/\d{2}/\d{4}  \d{2}:\d{2}:\d{2}:\d{3} thread:\d,line:\d+,q{200}\r$)");
-  std::string line;
-  int count = 0;
-  while (std::getline(lines, line)) {
-    if (line.empty()) continue;  // the "\n" after the message's own "\r\n"
-    EXPECT_TRUE(std::regex_match(line, whole)) << line;
-    ++count;
+  // Every line is one whole message: the set of messages is exactly what was written.
+  std::vector<std::string> seen = paxtest::trace_messages(out);
+  std::vector<std::string> wanted;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kLines; ++i) {
+      wanted.push_back("thread:" + std::to_string(t) + ",line:" + std::to_string(i) + "," + std::string(200, 'q') + "\r");
+    }
   }
-  EXPECT_EQ(count, kThreads * kLines);
+  std::sort(seen.begin(), seen.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(seen, wanted);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '/'), 2 * kThreads * kLines);  // one stamp per line
 }
 
 TEST_F(Trace, DebugModeAndLogFileNameAreReported) {
@@ -145,8 +151,8 @@ TEST_F(Trace, FileTraceAppendsStampedLines) {
   std::getline(in, a);
   std::getline(in, b);
   EXPECT_FALSE(std::getline(in, rest));
-  const std::regex stamp(R"(^\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2}  line=\d+ )");
-  EXPECT_TRUE(std::regex_search(a, stamp)) << a;
+  EXPECT_TRUE(starts_with_shape(a, "0000.00.00 00:00:00  line=0")) << a;
+  EXPECT_TRUE(starts_with_shape(b, "0000.00.00 00:00:00  line=0")) << b;
   EXPECT_TRUE(a.ends_with(" first 1")) << a;
   EXPECT_TRUE(b.ends_with(" second two")) << b;
   std::filesystem::remove(path);

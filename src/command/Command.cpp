@@ -127,16 +127,26 @@ int take_run(const uint8_t* reply, size_t from, void* out, size_t limit, size_t&
 
 size_t byte_limit(uint16_t capacity) { return capacity != 0 ? capacity : kNoLimit; }
 
+// Exchanges the request built by fill and takes the byte run of its reply from `from`.
+template <class Fill>
+int get_run_from(uint16_t connect_no, uint16_t command, size_t from, void* out, size_t limit, size_t& n, Fill&& fill) {
+  uint8_t reply[kPacketBuffer];
+  const int rc = exchange(connect_no, command, reply, fill);
+  return rc != kOk ? rc : take_run(reply, from, out, limit, n);
+}
+
+// Stores a length or count when the call succeeded and a pointer is given.
+int report(int rc, uint16_t* out, size_t n) {
+  if (rc == kOk && out != nullptr) *out = static_cast<uint16_t>(n);
+  return rc;
+}
+
 template <class Fill>
 int get_run(uint16_t connect_no, uint16_t command, uint8_t* out, uint16_t capacity, uint16_t* out_len,
             Fill&& fill) {
-  uint8_t reply[kPacketBuffer];
-  const int rc = exchange(connect_no, command, reply, fill);
-  if (rc != kOk) return rc;
   size_t n = 0;
-  const int taken = take_run(reply, kReplyHead, out, byte_limit(capacity), n);
-  if (taken == kOk && out_len != nullptr) *out_len = static_cast<uint16_t>(n);
-  return taken;
+  const int rc = get_run_from(connect_no, command, kReplyHead, out, byte_limit(capacity), n, fill);
+  return report(rc, out_len, n);
 }
 
 constexpr auto no_payload = [](PacketWriter&) {};
@@ -367,13 +377,10 @@ PAX_API int RVPAX_Send32NGetDataNMsg(uint16_t connect_no, uint16_t command, cons
 
 PAX_API int RVPAX_SendGetDataNMsgEx(uint16_t connect_no, uint16_t command, uint8_t* out, uint16_t capacity,
                                     uint16_t* out_len) {
-  uint8_t reply[kPacketBuffer];
-  const int rc = pax::exchange(connect_no, command, reply, pax::no_payload);
-  if (rc != kOk) return rc;
   size_t n = 0;
-  const int taken = pax::take_run(reply, pax::kPacketHead, out, pax::byte_limit(capacity), n);
-  if (taken == kOk && out_len != nullptr) *out_len = static_cast<uint16_t>(n);
-  return taken;
+  const int rc = pax::get_run_from(connect_no, command, pax::kPacketHead, out, pax::byte_limit(capacity), n,
+                                   pax::no_payload);
+  return pax::report(rc, out_len, n);
 }
 
 PAX_API int RVPAX_SendDataNGetDataNMsg(uint16_t connect_no, uint16_t command, const uint8_t* bytes, uint16_t length,
@@ -391,23 +398,17 @@ PAX_API int RVPAX_SendDataNGetDataNMsg(uint16_t connect_no, uint16_t command, co
 // The u16 forms bound the copy by capacity values; more data gives 100, as for the byte runs.
 PAX_API int RVPAX_Send16GetData16NMsg(uint16_t connect_no, uint16_t command, uint16_t value, uint16_t* out,
                                       uint16_t capacity, uint16_t* out_count) {
-  uint8_t reply[kPacketBuffer];
-  const int rc = pax::exchange(connect_no, command, reply, [&](PacketWriter& w) { w.put(value); });
-  if (rc != kOk) return rc;
   size_t n = 0;
-  const int taken = pax::take_run(reply, pax::kReplyHead, out, size_t{capacity} * 2, n);
-  if (taken == kOk && out_count != nullptr) *out_count = static_cast<uint16_t>(n / 2);
-  return taken;
+  const int rc = pax::get_run_from(connect_no, command, pax::kReplyHead, out, size_t{capacity} * 2, n,
+                                   [&](PacketWriter& w) { w.put(value); });
+  return pax::report(rc, out_count, n / 2);
 }
 PAX_API int RVPAX_Send16NGetData16NMsg(uint16_t connect_no, uint16_t command, const uint16_t* values, uint16_t count,
                                        uint16_t* out, uint16_t capacity, uint16_t* out_len) {
-  uint8_t reply[kPacketBuffer];
-  const int rc = pax::exchange(connect_no, command, reply, [&](PacketWriter& w) { w.array(values, count); });
-  if (rc != kOk) return rc;
   size_t n = 0;
-  const int taken = pax::take_run(reply, pax::kReplyHead, out, size_t{capacity} * 2, n);
-  if (taken == kOk && out_len != nullptr) *out_len = static_cast<uint16_t>(n);
-  return taken;
+  const int rc = pax::get_run_from(connect_no, command, pax::kReplyHead, out, size_t{capacity} * 2, n,
+                                   [&](PacketWriter& w) { w.array(values, count); });
+  return pax::report(rc, out_len, n);
 }
 
 PAX_API int RVPAX_Send16GetDataDoulbeMsg(uint16_t connect_no, uint16_t command, uint16_t value, double* out, int count) {
@@ -426,14 +427,11 @@ PAX_API int RVPAX_Send16GetDataDoulbeMsg(uint16_t connect_no, uint16_t command, 
 PAX_API int RVPAX_SendAndReceiveString(uint16_t connect_no, uint16_t command, const uint8_t* bytes, uint16_t length,
                                        uint8_t* out, uint16_t capacity, uint16_t* out_len) {
   if (length > pax::kTextMax || (out == nullptr && capacity != 0)) return kErrArg;
-  uint8_t reply[kPacketBuffer];
-  const int rc = pax::exchange(connect_no, command, reply, [&](PacketWriter& w) { w.bytes(bytes, length); });
-  if (rc != kOk) return rc;
   // Capacity 0 asks only for the length.
   size_t n = 0;
-  const int taken = pax::take_run(reply, pax::kReplyHead, capacity != 0 ? out : nullptr, pax::byte_limit(capacity), n);
-  if (taken == kOk && out_len != nullptr) *out_len = static_cast<uint16_t>(n);
-  return taken;
+  const int rc = pax::get_run_from(connect_no, command, pax::kReplyHead, capacity != 0 ? out : nullptr,
+                                   pax::byte_limit(capacity), n, [&](PacketWriter& w) { w.bytes(bytes, length); });
+  return pax::report(rc, out_len, n);
 }
 
 PAX_API int RVPAXReadMessage(uint16_t connect_no, char* buffer, uint32_t size, uint32_t* out_total) {
