@@ -16,6 +16,7 @@
 #include "pax/pax_debug.h"
 #include "pax/pax_command.h"
 #include "pax/pax_modbus.h"
+#include "pax/pax_slave.h"
 #include "pax/pax_card.h"
 #include "pax/pax_board.h"
 #include "pax/pax_settings.h"
