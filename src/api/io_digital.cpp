@@ -2,7 +2,6 @@
 // between the controller and the extension module, output pulses, counting inputs and the
 // virtual input map.
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "api/common.h"
