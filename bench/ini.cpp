@@ -140,6 +140,20 @@ void BM_PaxParseSortedScaling(benchmark::State &state) {
 }
 BENCHMARK(BM_PaxParseSortedScaling)->RangeMultiplier(2)->Range(25000, 400000)->Complexity(benchmark::oNLogN);
 
+// Two sorted runs interleaved (a0 b0 a1 b1 ...): each new key falls inside
+// the tree, where only the ordered index keeps the walks short.
+void BM_PaxParseInterleavedScaling(benchmark::State &state) {
+    std::string text = "\n[Table]\n";
+    for (int64_t i = 0; i < state.range(0) / 2; ++i) {
+        append_line(text, "A%07lld = 1\n", static_cast<long long>(i));
+        append_line(text, "B%07lld = 2\n", static_cast<long long>(i));
+    }
+    for (auto _ : state) ini_free(ini_parse(text.c_str(), nullptr, nullptr));
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PaxParseInterleavedScaling)->RangeMultiplier(2)->Range(25000, 400000)->Complexity(benchmark::oNLogN);
+
 #if defined(PAX_BENCH_INIH)
 
 struct Entry {

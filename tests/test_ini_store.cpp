@@ -374,10 +374,15 @@ TEST(IniDeep, IndexedTreeKeepsThePlainTreeShapeAndLookups) {
     for (int run = 0; run < 60; ++run) {
         int len = std::uniform_int_distribution<int>(1, 120)(rng);
         int base = std::uniform_int_distribution<int>(0, 2000)(rng);
-        int kind = run % 4;
+        // Ascending, descending, random, random with repeats of earlier keys,
+        // and ascending with each key twice in a row in two spellings.
+        int kind = run % 5;
         for (int i = 0; i < len; ++i) {
-            int n = kind == 0 ? base + i : kind == 1 ? base - i : std::uniform_int_distribution<int>(0, 2000)(rng);
-            std::string key = (kind == 3 ? "K" : "k") + std::to_string(n);
+            int n = kind == 0 ? base + i
+                  : kind == 1 ? base - i
+                  : kind == 4 ? base + i / 2
+                              : std::uniform_int_distribution<int>(0, 2000)(rng);
+            std::string key = (kind == 3 || (kind == 4 && i % 2) ? "K" : "k") + std::to_string(n);
             if (kind == 3 && !keys.empty() && i % 3 == 0) key = keys[rng() % keys.size()];
             add(key);
         }

@@ -17,6 +17,8 @@
 #include <iterator>
 #include <new>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "support/utils.h"
 
@@ -106,9 +108,37 @@ constexpr std::size_t kDeepWalk = 48;
 
 // The nodes in the tree's in-order (other subtree, node, greater subtree).
 // Equal texts keep that order too: the newest of them first.
+// The index's own nodes come from the object's arena too: allocation is a
+// bump, consecutive entries sit together, and they all go with the object.
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+    IniArena *arena;
+
+    explicit ArenaAllocator(IniArena &a) noexcept : arena(&a) {}
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U> &other) noexcept : arena(other.arena) {}
+    T *allocate(std::size_t n) {
+        static_assert(alignof(T) <= 8);
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        if (void *block = arena->allocate(n * sizeof(T))) return static_cast<T *>(block);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *, std::size_t) noexcept {}
+    template <class U>
+    bool operator==(const ArenaAllocator<U> &other) const noexcept {
+        return arena == other.arena;
+    }
+};
+
 template <class Node>
-struct IniIndex final : IniIndexBase {
-    std::multiset<Node *, NodeLess<Node>> nodes;
+struct IniIndex {
+    using Nodes = std::multiset<Node *, NodeLess<Node>, ArenaAllocator<Node *>>;
+    explicit IniIndex(IniArena &arena) : nodes(NodeLess<Node>(), ArenaAllocator<Node *>(arena)) {}
+    Nodes nodes;
+    // The node attached last through the index: keys that keep arriving just
+    // after it (an ascending run inside the tree) need no search.
+    typename Nodes::iterator last = nodes.end();
 };
 
 namespace {
@@ -116,8 +146,15 @@ namespace {
 template <class Node>
 void build_index(INI &ini, IniTree<Node> &tree) noexcept {
     if (tree.index || tree.index_refused) return;
+    // The index lives in the arena and is never destroyed: its entries are
+    // arena memory as well, so there is nothing for a destructor to release.
+    void *block = ini.arena.allocate(sizeof(IniIndex<Node>));
+    if (!block) {
+        tree.index_refused = true;
+        return;
+    }
+    auto *index = new (block) IniIndex<Node>(ini.arena);
     try {
-        auto index = std::make_unique<IniIndex<Node>>();
         std::vector<Node *> stack;
         for (Node *n = tree.root; n || !stack.empty();) {
             for (; n; n = n->other) stack.push_back(n);
@@ -126,9 +163,7 @@ void build_index(INI &ini, IniTree<Node> &tree) noexcept {
             index->nodes.emplace_hint(index->nodes.end(), n);
             n = n->greater;
         }
-        IniIndex<Node> *raw = index.get();
-        ini.indexes.push_back(std::move(index));
-        tree.index = raw;
+        tree.index = index;
     } catch (...) {
         tree.index_refused = true;
     }
@@ -146,6 +181,7 @@ void count_walk(INI &ini, IniTree<Node> &tree, std::size_t depth) noexcept {
 template <class Node>
 void drop_index(IniTree<Node> &tree) noexcept {
     tree.index->nodes.clear();
+    tree.index->last = tree.index->nodes.end();
     tree.index = nullptr;
     tree.index_refused = true;
 }
@@ -177,9 +213,19 @@ Node *tree_find(INI &ini, IniTree<Node> &tree, const char *text) noexcept {
 // in-order neighbours: the greater link of the last text below it, or the
 // other link of the first text at or above it.
 template <class Node>
+auto first_not_below(IniIndex<Node> &index, const char *text) {
+    auto &nodes = index.nodes;
+    if (index.last != nodes.end() && text_compare(text_of(*index.last), text) < 0) {
+        auto next = std::next(index.last);
+        if (next == nodes.end() || text_compare(text_of(*next), text) >= 0) return next;
+    }
+    return nodes.lower_bound(text);
+}
+
+template <class Node>
 bool attach_by_index(IniTree<Node> &tree, Node *node) noexcept {
     auto &nodes = tree.index->nodes;
-    auto it = nodes.lower_bound(text_of(node));
+    auto it = first_not_below(*tree.index, text_of(node));
     Node *succ = it != nodes.end() ? *it : nullptr;
     Node *pred = it != nodes.begin() ? *std::prev(it) : nullptr;
     Node **link = nullptr;
@@ -187,7 +233,7 @@ bool attach_by_index(IniTree<Node> &tree, Node *node) noexcept {
     else if (succ && !succ->other) link = &succ->other;
     if (!link) return false;
     try {
-        nodes.emplace_hint(it, node);
+        tree.index->last = nodes.emplace_hint(it, node);
     } catch (...) {
         return false;
     }

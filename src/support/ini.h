@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "pax/pax_ini.h"
 
@@ -27,18 +25,14 @@ enum IniCode : int {
     kIniExpectedValue = -10,
 };
 
-// Base of the per-tree ordered indexes, so the object can own them all.
-struct IniIndexBase {
-    virtual ~IniIndexBase() = default;
-};
-
 template <class Node>
 struct IniIndex;
 
 // A plain binary search tree: a new node hangs below the first empty link on
-// its search path and never moves. Deep trees (sorted keys) additionally get
-// an ordered index of their nodes, which finds the same link without walking
-// the whole chain; the tree's shape never depends on either shortcut.
+// its search path and never moves. A tree whose walks grow long (runs of
+// keys arriving inside it) additionally gets an ordered index of its nodes,
+// which finds the same link without walking the chain; the tree's shape never
+// depends on either shortcut.
 template <class Node>
 struct IniTree {
     Node *root = nullptr;
@@ -101,8 +95,7 @@ struct INI_SECTION {
 struct INI {
     pax::IniTree<INI_PAIR> pairs;  // before the first section
     pax::IniTree<INI_SECTION> sections;
-    pax::IniArena arena;
-    std::vector<std::unique_ptr<pax::IniIndexBase>> indexes;
+    pax::IniArena arena;  // every node, text and index of the object
 };
 
 namespace pax {
