@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -107,22 +108,28 @@ TEST(IniProfile, GetDoubleAndTheThreeDecimalDefault) {
     EXPECT_EQ(GetPrivateProfileDouble("s", "huge", path.c_str(), 0.0), -1.5e300);
 }
 
+bool decimal_comma_locale(const TempDir &dir) {
+    auto comma = [](const char *name) {
+        return std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',';
+    };
+    if (comma("de_DE.UTF-8")) return true;
+    // Build one from the system's locale sources when none is installed.
+    const std::string command = "localedef -i de_DE -f UTF-8 " + dir.path + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    setenv("LOCPATH", dir.path.c_str(), 1);
+    return comma("de_DE.UTF-8");
+}
+
 TEST(IniProfile, NumbersIgnoreTheApplicationLocale) {
-    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
-    std::string saved = std::setlocale(LC_ALL, nullptr);
-    bool comma = false;
-    for (const char *name : names)
-        if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
-            comma = true;
-            break;
-        }
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
     TempDir dir;
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!decimal_comma_locale(dir)) GTEST_SKIP() << "no locale with a decimal comma can be had";
     const std::string path = dir.file("a.ini");
     EXPECT_EQ(WritePrivateProfileDouble("s", "v", path.c_str(), 1.5), 1);
     EXPECT_DOUBLE_EQ(GetPrivateProfileDouble("s", "v", path.c_str(), 0.0), 1.5);
     EXPECT_DOUBLE_EQ(GetPrivateProfileDouble("s", "missing", path.c_str(), 2.25), 2.25);
     std::setlocale(LC_ALL, saved.c_str());
+    unsetenv("LOCPATH");
     EXPECT_EQ(slurp(path), "\n[s]\nv = 1.500\n");
 }
 
