@@ -1,0 +1,339 @@
+// File transfer throughput over loopback: download and upload of a 10 MB file through the
+// library against an in-process responder, beside a plain socket client that runs the same
+// packet exchange pattern (one 2000-byte packet per round trip) against the same responder,
+// and the cost of polling the progress figure while a transfer runs.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pax/pax_board.h"
+#include "pax/pax_command.h"
+#include "pax/pax_files.h"
+#include "transport/modbus.h"
+
+namespace {
+
+constexpr uint32_t kFileSize = 10u << 20;
+constexpr uint32_t kChunk = 2000;
+constexpr uint16_t kConn = 40;
+constexpr uint16_t kDown = 99;
+constexpr uint16_t kUp = 100;
+constexpr uint16_t kLast = 0xFFFF;
+
+std::vector<uint8_t> file_image() {
+  std::vector<uint8_t> b(kFileSize);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 131 + (i >> 11));
+  return b;
+}
+
+const std::vector<uint8_t>& image() {
+  static const std::vector<uint8_t> b = file_image();
+  return b;
+}
+
+bool read_all(int fd, uint8_t* p, size_t n) {
+  while (n > 0) {
+    const ssize_t got = recv(fd, p, n, 0);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool write_all(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    const ssize_t put = send(fd, p, n, MSG_NOSIGNAL);
+    if (put <= 0) return false;
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+void no_delay(int fd) {
+  const int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// A frame around a packet: address 8, function 70, the packet, the CRC field.
+size_t frame(uint8_t* out, const uint8_t* packet, size_t len) {
+  out[0] = kModbusSlaveId;
+  out[1] = kFnCustom;
+  std::memcpy(out + 2, packet, len);
+  pax::put_frame_crc(out, static_cast<uint32_t>(len + 4));
+  return len + 4;
+}
+
+// The controller side of both transfers: downloads are acknowledged,
+// uploads are served from the file image in 2000-byte pieces.
+class Responder {
+ public:
+  Responder() {
+    listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listen_fd_, 4);
+    socklen_t len = sizeof a;
+    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~Responder() {
+    shutdown(listen_fd_, SHUT_RDWR);
+    close(listen_fd_);
+    thread_.join();
+    for (std::thread& t : clients_) t.join();
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  uint16_t port() const { return port_; }
+
+ private:
+  // Each client on its own thread: the library's connection stays open while the plain
+  // clients come and go.
+  void serve() {
+    for (;;) {
+      const int fd = accept(listen_fd_, nullptr, nullptr);
+      if (fd < 0) return;
+      no_delay(fd);
+      clients_.emplace_back([fd] {
+        client(fd);
+        close(fd);
+      });
+    }
+  }
+  static void client(int fd) {
+    uint8_t in[kModbusFrameMax];
+    uint8_t packet[kModbusFrameMax];
+    uint8_t out[kModbusFrameMax];
+    for (;;) {
+      if (!read_all(fd, in, 4)) return;
+      const size_t len = static_cast<size_t>(in[2] | in[3] << 8);
+      if (len < 6 || len + 4 > sizeof in || !read_all(fd, in + 4, len)) return;
+      const uint8_t* req = in + 2;
+      uint16_t command = 0;
+      std::memcpy(&command, req + 2, 2);
+      if (command == 0) continue;  // keep-alive
+      const size_t n = answer(req, packet);
+      if (!write_all(fd, out, frame(out, packet, n))) return;
+    }
+  }
+  // Reply packet for one request packet: head (length, command, handle), result, payload.
+  static size_t answer(const uint8_t* req, uint8_t* reply) {
+    uint16_t command = 0;
+    uint16_t seq = 0;
+    std::memcpy(&command, req + 2, 2);
+    std::memcpy(reply + 2, req + 2, 4);
+    std::memset(reply + 6, 0, 4);
+    size_t len = 10;
+    if (command == kUp) {
+      std::memcpy(&seq, req + 7, 2);
+      if (seq == 0) {
+        std::memset(reply + 10, 0, 4);
+        std::memcpy(reply + 14, &kFileSize, 4);
+        len = 18;
+      } else if (seq != kLast) {
+        const uint32_t at = (seq - 1u) * kChunk;
+        const uint32_t n = at < kFileSize ? std::min(kChunk, kFileSize - at) : 0;
+        const uint16_t mark = at + n == kFileSize ? kLast : seq;
+        const auto n16 = static_cast<uint16_t>(n);
+        std::memcpy(reply + 10, &mark, 2);
+        std::memcpy(reply + 12, &n16, 2);
+        std::memcpy(reply + 14, image().data() + at, n);
+        len = 14 + n;
+      }
+    }
+    const auto len16 = static_cast<uint16_t>(len);
+    std::memcpy(reply, &len16, 2);
+    return len;
+  }
+
+  int listen_fd_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+  std::vector<std::thread> clients_;  // touched by the accept thread only, until it is joined
+};
+
+Responder& responder() {
+  static Responder r;
+  return r;
+}
+
+std::map<std::string, double> g_rate;  // MB/s of the last run of each benchmark
+
+void record(benchmark::State& state, const std::string& name, std::chrono::steady_clock::duration spent) {
+  const double seconds = std::chrono::duration<double>(spent).count();
+  const double bytes = static_cast<double>(state.iterations()) * kFileSize;
+  g_rate[name] = bytes / seconds / 1e6;
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.counters["MB/s"] = g_rate[name];
+}
+
+// One plain client: blocking socket, the frames built by hand, no library.
+class RawClient {
+ public:
+  explicit RawClient(uint16_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    ok_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    no_delay(fd_);
+  }
+  ~RawClient() { close(fd_); }
+  bool ok() const { return ok_; }
+
+  // Request packet out, whole reply frame back; false on a broken link.
+  bool exchange(const uint8_t* packet, size_t len, uint8_t* reply_frame) {
+    uint8_t out[kModbusFrameMax];
+    if (!write_all(fd_, out, frame(out, packet, len))) return false;
+    if (!read_all(fd_, reply_frame, 4)) return false;
+    const size_t n = static_cast<size_t>(reply_frame[2] | reply_frame[3] << 8);
+    return read_all(fd_, reply_frame + 4, n);
+  }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+void put_head(uint8_t* p, uint16_t len, uint16_t command) {
+  std::memcpy(p, &len, 2);
+  std::memcpy(p + 2, &command, 2);
+  std::memset(p + 4, 0, 2);
+}
+
+void BM_RawDownloadPattern(benchmark::State& state) {
+  RawClient client(responder().port());
+  if (!client.ok()) state.SkipWithError("no connection");
+  uint8_t packet[kModbusFrameMax];
+  uint8_t reply[kModbusFrameMax];
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (uint32_t done = 0, k = 1; done < kFileSize; ++k) {
+      const uint32_t n = std::min(kChunk, kFileSize - done);
+      put_head(packet, static_cast<uint16_t>(11 + n), kDown);
+      packet[6] = 1;
+      const uint16_t seq = done + n == kFileSize ? kLast : static_cast<uint16_t>(k);
+      const auto n16 = static_cast<uint16_t>(n);
+      std::memcpy(packet + 7, &seq, 2);
+      std::memcpy(packet + 9, &n16, 2);
+      std::memcpy(packet + 11, image().data() + done, n);
+      if (!client.exchange(packet, 11 + n, reply)) state.SkipWithError("link broke");
+      done += n;
+    }
+  }
+  record(state, "raw download", std::chrono::steady_clock::now() - start);
+}
+
+void BM_RawUploadPattern(benchmark::State& state) {
+  RawClient client(responder().port());
+  if (!client.ok()) state.SkipWithError("no connection");
+  uint8_t packet[16];
+  uint8_t reply[kModbusFrameMax];
+  std::vector<uint8_t> buffer(kFileSize);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    uint32_t got = 0;
+    for (uint16_t k = 1;; ++k) {
+      put_head(packet, 9, kUp);
+      packet[6] = 1;
+      std::memcpy(packet + 7, &k, 2);
+      if (!client.exchange(packet, 9, reply)) state.SkipWithError("link broke");
+      uint16_t seq = 0;
+      uint16_t n = 0;
+      std::memcpy(&seq, reply + 12, 2);
+      std::memcpy(&n, reply + 14, 2);
+      std::memcpy(buffer.data() + got, reply + 16, n);
+      got += n;
+      if (seq == kLast) break;
+    }
+  }
+  record(state, "raw upload", std::chrono::steady_clock::now() - start);
+}
+
+// The library's connection to the responder, opened once.
+bool library_connection() {
+  static const bool ok = RVPAXOpen(0x82, responder().address().c_str(), 0, 0, 0, 0, kConn) == 0;
+  return ok;
+}
+
+void BM_LibraryDownload(benchmark::State& state) {
+  if (!library_connection()) state.SkipWithError("no connection");
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (RVPAXDownMemFile(kConn, image().data(), kFileSize, "bench.bin", 1) != 0) state.SkipWithError("download failed");
+  }
+  record(state, "library download", std::chrono::steady_clock::now() - start);
+}
+
+void BM_LibraryUpload(benchmark::State& state) {
+  if (!library_connection()) state.SkipWithError("no connection");
+  std::vector<uint8_t> buffer(kFileSize);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    uint32_t size = 0;
+    if (RVPAXUpFileToMem(kConn, buffer.data(), kFileSize, "bench.bin", &size, 1) != 0 || size != kFileSize) {
+      state.SkipWithError("upload failed");
+    }
+  }
+  record(state, "library upload", std::chrono::steady_clock::now() - start);
+  if (buffer != image()) state.SkipWithError("upload corrupted the data");
+}
+
+// Polling the progress figure from one thread while another runs downloads.
+void BM_ProgressPoll(benchmark::State& state) {
+  if (!library_connection()) state.SkipWithError("no connection");
+  std::atomic<bool> stop{false};
+  std::thread transfer([&] {
+    while (!stop) RVPAXDownMemFile(kConn, image().data(), kFileSize, "bench.bin", 1);
+  });
+  float progress = 0;
+  for (auto _ : state) {
+    pax_get_progress(kConn, &progress);
+    benchmark::DoNotOptimize(progress);
+  }
+  stop = true;
+  transfer.join();
+}
+
+BENCHMARK(BM_RawDownloadPattern)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_LibraryDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RawUploadPattern)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_LibraryUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ProgressPoll)->UseRealTime();
+
+void ratio(const char* what, const std::string& library, const std::string& raw) {
+  if (g_rate.count(library) == 0 || g_rate.count(raw) == 0) return;
+  const double r = g_rate[library] / g_rate[raw];
+  std::printf("%s: library %.1f MB/s, raw pattern %.1f MB/s, ratio %.2f (goal >= 0.80: %s)\n", what, g_rate[library],
+              g_rate[raw], r, r >= 0.8 ? "met" : "missed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ratio("download 10 MB", "library download", "raw download");
+  ratio("upload 10 MB", "library upload", "raw upload");
+  RVPAXClose(kConn);
+  return 0;
+}
