@@ -23,5 +23,8 @@
 #include "pax/pax_can.h"
 #include "pax/pax_vars.h"
 #include "pax/pax_init.h"
+#include "pax/pax_io.h"
+#include "pax/pax_files.h"
+#include "pax/pax_ini.h"
 
 #endif
