@@ -526,6 +526,14 @@ TEST(IniFiles, WriteReplacesWholeAndKeepsPermissions) {
     EXPECT_EQ(ini_write(ini, path.c_str()), 1);
     EXPECT_EQ(slurp(path), "\n[s]\nk = w\n");
     EXPECT_EQ(mode_of(path), 0604u);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(ini_write(ini, path.c_str()), 1);
+        struct stat owned {};
+        stat(path.c_str(), &owned);
+        EXPECT_EQ(owned.st_uid, 65534u);
+        EXPECT_EQ(owned.st_gid, 65534u);
+    }
     // Through a link the target is replaced and the link kept.
     const std::string link = dir.file("link.ini");
     ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);

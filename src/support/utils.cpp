@@ -58,17 +58,35 @@ bool write_all(int fd, std::string_view data) noexcept {
     return true;
 }
 
-bool target_mode(const std::string &target, mode_t &mode) noexcept {
+// What the replacement takes over from the file it replaces.
+struct Keep {
+    mode_t mode = 0;
+    bool owner = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+bool target_keep(const std::string &target, Keep &keep) noexcept {
     struct stat st {};
     if (stat(target.c_str(), &st) == 0) {
         // Devices, directories and pipes are never replaced by a regular file.
         if (!S_ISREG(st.st_mode)) return false;
-        mode = st.st_mode & 07777;
+        keep = {st.st_mode & 07777, true, st.st_uid, st.st_gid};
         return true;
     }
     if (errno != ENOENT) return false;
-    mode = new_file_mode();
+    keep.mode = new_file_mode();
     return true;
+}
+
+// Owner before mode: a change of owner may clear set-id bits. Only a
+// privileged writer can hand the file back to another owner; for anyone else
+// it becomes their own, as with any editor.
+bool apply_keep(int fd, const Keep &keep) noexcept {
+    if (keep.owner) {
+        [[maybe_unused]] int refused = fchown(fd, keep.uid, keep.gid);
+    }
+    return fchmod(fd, keep.mode) == 0;
 }
 
 }  // namespace
@@ -79,12 +97,12 @@ bool replace_file(const char *path, std::string_view data) noexcept {
     if (!path || !*path) return false;
     try {
         std::string target = resolve_target(path);
-        mode_t mode = 0;
-        if (!target_mode(target, mode)) return false;
+        Keep keep;
+        if (!target_keep(target, keep)) return false;
         std::string temp = target + ".XXXXXX";
         int fd = mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0) return false;
-        bool ok = write_all(fd, data) && fchmod(fd, mode) == 0;
+        bool ok = write_all(fd, data) && apply_keep(fd, keep);
         ok = ::close(fd) == 0 && ok;
         if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
         ::unlink(temp.c_str());
