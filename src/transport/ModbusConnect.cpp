@@ -227,11 +227,12 @@ void com_task(strModbusMConnect* c, int fd) {
   }
 }
 
-// Starts a thread body; false when the system refused the thread.
-template <class Body, class... Args>
-bool start_thread(std::thread& t, Body body, Args... args) {
+// Starts a thread body; false when the system refused the thread. Bodies are lambdas so the
+// thread's internal types stay local to this unit and out of the library's exports.
+template <class Body>
+bool start_thread(std::thread& t, Body body) {
   try {
-    t = std::thread(body, args...);
+    t = std::thread(body);
     return true;
   } catch (const std::system_error&) {
     return false;
@@ -260,8 +261,8 @@ int connect_tcp(strModbusMConnect* c) {
   c->m_iSocket.store(fd);
   c->m_bEthTaskRun.store(1);
   c->m_uiMagic.store(kConnectMagic, std::memory_order_release);
-  if (!start_thread(c->m_hEthTask, eth_task, c, fd)) return abandon_open(c, kErrResource);
-  if (!start_thread(c->m_hHeartTask, heart_task, c)) return abandon_open(c, kErrResource);
+  if (!start_thread(c->m_hEthTask, [c, fd] { eth_task(c, fd); })) return abandon_open(c, kErrResource);
+  if (!start_thread(c->m_hHeartTask, [c] { heart_task(c); })) return abandon_open(c, kErrResource);
   return 0;
 }
 
@@ -271,7 +272,7 @@ int connect_serial(strModbusMConnect* c) {
   c->m_iSerialFd.store(fd);
   c->m_bComTaskRun.store(1);
   c->m_uiMagic.store(kConnectMagic, std::memory_order_release);
-  if (!start_thread(c->m_hComTask, com_task, c, fd)) return abandon_open(c, kErrResource);
+  if (!start_thread(c->m_hComTask, [c, fd] { com_task(c, fd); })) return abandon_open(c, kErrResource);
   return 0;
 }
 
@@ -448,6 +449,7 @@ int ModbusMConnect_Exit(strModbusMConnect* c) {
   mark_closed(c);
   if (t_busy_with != c) {
     std::lock_guard reap(c->m_hReapLock);
+    mark_closed(c);  // again: an opening that held the reap lock may have just finished
     reap_locked(c);
   }
   return 0;
