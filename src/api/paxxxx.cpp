@@ -105,8 +105,13 @@ int RVPAXOpenEth2(uint32_t address, uint16_t connect_no) {
 }
 
 int RVPAXClose(uint16_t connect_no) {
-  strModbusMConnect* conn = open_connection(connect_no);
-  return conn ? ModbusMConnect_Exit(conn) : kErrNoConnection;
+  if (bad_connect(connect_no)) return kErrNoConnection;
+  // Exit runs on a closed object too: after the peer dropped the link it reaps the finished
+  // threads and the dead socket now rather than at the next open of the slot.
+  strModbusMConnect* conn = &HovDll_m_pConnect[connect_no];
+  const bool was_open = ModbusMConnect_IfValid(conn) != 0;
+  ModbusMConnect_Exit(conn);
+  return was_open ? kOk : kErrNoConnection;
 }
 
 int RVPAXSetTimeOut(uint16_t connect_no, int32_t ms) {
