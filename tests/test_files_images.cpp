@@ -55,6 +55,14 @@ std::vector<Sent> transfers(const std::vector<Request>& reqs) {
   return out;
 }
 
+// An image, the result it must give and whether the controller is asked for its identifier.
+struct ImageRow {
+  const char* what;
+  Bytes image;
+  int rc;
+  bool asks;
+};
+
 class ImageTest : public FilesTest {
  protected:
   void SetUp() override {
@@ -97,13 +105,7 @@ Bytes headed(const std::string& id, const Bytes& body, int crc_delta = 0) {
 
 TEST_F(ImageTest, HeadedProgramFile) {
   const Bytes text = text_bytes(std::string("PRINT 1\nEND\n") + '\0' + "trailing bytes");
-  struct Row {
-    const char* what;
-    Bytes image;
-    int rc;
-    bool asks_id;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<ImageRow> rows = {
       {"good", headed("12345", text), 0, true},
       {"id with leading zeros filling the field", headed("000000000000012345", text), 0, true},
       {"text without NUL up to the end", headed("12345", text_bytes("PRINT 2")), 0, true},
@@ -112,12 +114,12 @@ TEST_F(ImageTest, HeadedProgramFile) {
       {"20 bytes only", headed("12345", {}), 12, false},
       {"truncated head", Bytes{'1', '2'}, 12, false},
   };
-  for (const Row& row : rows) {
+  for (const ImageRow& row : rows) {
     SCOPED_TRACE(row.what);
     fake.clear_requests();
     EXPECT_EQ(RVPAXDownMemProgram(kConn, row.image.data(), static_cast<uint32_t>(row.image.size()), "p.bas", 222),
               row.rc);
-    EXPECT_EQ(fake.requests_for(kHardwareId).size(), row.asks_id ? 1u : 0u);
+    EXPECT_EQ(fake.requests_for(kHardwareId).size(), row.asks ? 1u : 0u);
     const auto sent = transfers(fake.requests_for(kProgram));
     if (row.rc != 0) {
       EXPECT_TRUE(sent.empty());
@@ -204,15 +206,9 @@ TEST_F(ImageTest, CombinedImageModelNumberRule) {
 }
 
 TEST_F(ImageTest, CombinedImageRefusalsComeBeforeAnyData) {
-  struct Row {
-    const char* what;
-    Bytes image;
-    int rc;
-    bool asks_model;
-  };
   const Bytes one = pattern(30);
   const Bytes two = pattern(40);
-  const std::vector<Row> rows = {
+  const std::vector<ImageRow> rows = {
       {"bad trailer CRC", combined("291", one, two, true, 1), 12, false},
       {"wrong model", combined("292", one, two, true), 14, true},
       {"negative part length", combined("291", one, two, true, 0, -2), 12, false},
@@ -222,11 +218,11 @@ TEST_F(ImageTest, CombinedImageRefusalsComeBeforeAnyData) {
       {"six bytes", Bytes{'2', '9', '1', 0, 0, 0}, 12, false},
       {"empty", Bytes{}, 12, false},
   };
-  for (const Row& row : rows) {
+  for (const ImageRow& row : rows) {
     SCOPED_TRACE(row.what);
     fake.clear_requests();
     EXPECT_EQ(RVPAXDownProgram(kConn, put(row.image).c_str(), "x", 3), row.rc);
-    EXPECT_EQ(fake.requests_for(kSoftwareId).size(), row.asks_model ? 1u : 0u);
+    EXPECT_EQ(fake.requests_for(kSoftwareId).size(), row.asks ? 1u : 0u);
     EXPECT_TRUE(fake.requests_for(kProgram).empty());
   }
   // A model number text that fills its six bytes is read only there.
@@ -287,13 +283,7 @@ TEST_F(ImageTest, FirmwareBytesAreRestoredForBothKindsAndForms) {
 
 TEST_F(ImageTest, FirmwareRefusals) {
   const Bytes body = pattern(8);
-  struct Row {
-    const char* what;
-    Bytes image;
-    int rc;
-    bool asks_id;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<ImageRow> rows = {
       {"lengths do not add up", firmware(12345, 4, 3, 4, body), 12, false},
       // 0xFFFFFFFF + 9 wraps to 8 in 32 bits, the body's real length.
       {"lengths that wrap in 32 bits", firmware(12345, 4, 0xFFFFFFFF, 9, body), 12, false},
@@ -301,11 +291,11 @@ TEST_F(ImageTest, FirmwareRefusals) {
       {"other controller", firmware(12346, 4, 4, 4, body), 14, true},
       {"unknown kind", firmware(12345, 6, 4, 4, body), 12, true},
   };
-  for (const Row& row : rows) {
+  for (const ImageRow& row : rows) {
     SCOPED_TRACE(row.what);
     fake.clear_requests();
     EXPECT_EQ(RVPAXDownFirmWare(kConn, put(row.image).c_str()), row.rc);
-    EXPECT_EQ(fake.requests_for(kHardwareId).size(), row.asks_id ? 1u : 0u);
+    EXPECT_EQ(fake.requests_for(kHardwareId).size(), row.asks ? 1u : 0u);
     EXPECT_TRUE(fake.requests_for(kFirmware).empty());
   }
   EXPECT_EQ(RVPAXDownFirmWare2(kConn, dir.file("missing").c_str()), 2);

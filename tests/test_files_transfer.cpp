@@ -2,10 +2,12 @@
 // download; the upload data phase with its abort rules; host files written whole or not at
 // all; listing, deletion and the USB disk calls.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -171,7 +173,30 @@ TEST_F(TransferTest, DownloadFromHostFile) {
   EXPECT_EQ(RVPAXDownFile(kConn, nullptr, "f", 4), 2);
   write_file(dir.file("empty"), {});
   EXPECT_EQ(RVPAXDownFile(kConn, dir.file("empty").c_str(), "f", 4), 2);
+  // 4 GiB or more cannot be described by the opening packet (a sparse file, nothing is read).
+  {
+    std::ofstream big(dir.file("big"), std::ios::binary);
+  }
+  ASSERT_EQ(truncate(dir.file("big").c_str(), off_t{1} << 32), 0);
+  EXPECT_EQ(RVPAXDownFile(kConn, dir.file("big").c_str(), "f", 4), 2);
   EXPECT_TRUE(fake.requests().empty());
+}
+
+TEST_F(TransferTest, DownloadToRamAndRunSendsNoName) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const Bytes data = pattern(30);
+  write_file(dir.file("ram.bas"), data);
+  ASSERT_EQ(pax_download_file_to_ram(kConn, dir.file("ram.bas").c_str(), 6), 0);
+  ASSERT_EQ(pax_download_memfile_to_ram(kConn, reinterpret_cast<const char*>(data.data()), 30, 6), 0);
+  const auto reqs = fake.requests_for(301);
+  ASSERT_EQ(reqs.size(), 4u);
+  for (size_t i : {0u, 2u}) {
+    EXPECT_EQ(unstamped(reqs[i].packet), packet(301, le(uint8_t{6}, uint16_t{0}, uint16_t{5}, uint32_t{30}, uint8_t{0})));
+    EXPECT_EQ(parse_data(reqs[i + 1].payload()).data, data);
+  }
+  EXPECT_EQ(pax_download_memfile_to_ram(kConn, nullptr, 30, 6), 2);
+  EXPECT_EQ(pax_download_file_to_ram(255, dir.file("ram.bas").c_str(), 6), 9);
 }
 
 // ---- upload ----
@@ -280,6 +305,17 @@ TEST_F(UploadTest, ProgressIsSampledBeforeEachPiece) {
   EXPECT_EQ(seen(), (std::vector<float>{0.0f, 0.4f, 0.8f}));
   // Without a name the opening packet is 10 bytes.
   EXPECT_EQ(fake.requests_for(kProgramUp).front().packet.size(), 10u);
+}
+
+TEST_F(UploadTest, PublicUploadIntoMemory) {
+  const Bytes file = pattern(120);
+  script(kProgramUp, 120, {{kLast, file}});
+  std::vector<char> buffer(200);
+  uint32_t size = 0;
+  ASSERT_EQ(pax_upload_memfile(kConn, buffer.data(), 200, "m.bas", &size, 2), 0);
+  EXPECT_EQ(size, 120u);
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 120), file);
+  EXPECT_EQ(pax_upload_memfile(kConn, buffer.data(), 200, "m.bas", nullptr, 2), 2);
 }
 
 TEST_F(UploadTest, ArgumentsAreCheckedBeforeAnyTraffic) {

@@ -67,6 +67,11 @@ uint16_t guarded(uint16_t connect_no, Send&& send) {
   return bad_connect(connect_no) ? uint16_t{PAX_ERR_NO_CONNECTION} : api_result(send());
 }
 
+// A program-control command for one task (pause, stop, continue run), with its guard.
+inline uint16_t task_action(uint16_t connect_no, int (*action)(uint16_t, uint8_t), uint8_t task) {
+  return guarded(connect_no, [&] { return action(connect_no, task); });
+}
+
 // The common trace line of a call whose only argument is connect_no, and of one with a
 // single integer argument or output; the texts are those of the call's own line.
 inline uint16_t traced(const char* call, unsigned line, uint16_t c, int rc) {

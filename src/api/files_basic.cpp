@@ -83,15 +83,15 @@ PAX_API uint16_t pax_basic_run(uint16_t ConnectNo) {
 }
 
 PAX_API uint16_t pax_basic_pause(uint16_t ConnectNo) {
-  return guarded(ConnectNo, [&] { return RVPAXPause(ConnectNo, kTaskBasic); });
+  return task_action(ConnectNo, RVPAXPause, kTaskBasic);
 }
 
 PAX_API uint16_t pax_basic_stop(uint16_t ConnectNo) {
-  return guarded(ConnectNo, [&] { return RVPAXStop(ConnectNo, kTaskBasic); });
+  return task_action(ConnectNo, RVPAXStop, kTaskBasic);
 }
 
 PAX_API uint16_t pax_basic_continue_run(uint16_t ConnectNo) {
-  return guarded(ConnectNo, [&] { return RVPAXContinueRun(ConnectNo, kTaskBasic); });
+  return task_action(ConnectNo, RVPAXContinueRun, kTaskBasic);
 }
 
 PAX_API uint16_t pax_basic_state(uint16_t ConnectNo, int16_t* State) {

@@ -236,15 +236,15 @@ PAX_API uint16_t pax_gcode_get_file_profile(uint16_t ConnectNo, int32_t* values)
 // ---- execution ----
 
 PAX_API uint16_t pax_gcode_start(uint16_t ConnectNo) {
-  return guarded(ConnectNo, [&] { return RVPAXContinueRun(ConnectNo, kTaskGcode); });
+  return task_action(ConnectNo, RVPAXContinueRun, kTaskGcode);
 }
 
 PAX_API uint16_t pax_gcode_pause(uint16_t ConnectNo) {
-  return guarded(ConnectNo, [&] { return RVPAXPause(ConnectNo, kTaskGcode); });
+  return task_action(ConnectNo, RVPAXPause, kTaskGcode);
 }
 
 PAX_API uint16_t pax_gcode_stop(uint16_t ConnectNo) {
-  return guarded(ConnectNo, [&] { return RVPAXStop(ConnectNo, kTaskGcode); });
+  return task_action(ConnectNo, RVPAXStop, kTaskGcode);
 }
 
 PAX_API uint16_t pax_gcode_state(uint16_t ConnectNo, int16_t* state) {
