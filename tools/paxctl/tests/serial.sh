@@ -1,0 +1,17 @@
+# paxctl over the serial link: the virtual controller's pseudo-terminal.
+source "$(dirname "$0")/common.sh" "$@"
+
+SIM_READY='/dev/' start_sim --listen 127.0.0.1:0 --pty --instant
+PTY=$(grep -Eo '/dev/[^ ]+' "$WORK/sim.out" | head -n 1)
+[[ -c $PTY ]] || fail "paxsim named no pseudo-terminal: $(cat "$WORK/sim.out")"
+S=(--serial "$PTY")
+
+expect "^Controller on serial line $PTY at 115200 baud" "${S[@]}" info
+grep -Eq '^  model +firmware id 1542 ' <<<"$OUT" || fail "info: no model line in:"$'\n'"$OUT"
+expect '^out 3 = 1$' "${S[@]}" out 3 1
+expect '^ +0 +idle +5\.0000 ' "${S[@]}" move 0 5 --wait
+# A transfer over the serial link goes in the smaller serial chunks.
+head -c 1000 /dev/urandom >"$WORK/sent.bin"
+ok "${S[@]}" download "$WORK/sent.bin" serial_test.bin
+ok "${S[@]}" upload serial_test.bin "$WORK/back.bin"
+cmp -s "$WORK/sent.bin" "$WORK/back.bin" || fail "the file came back different over the serial link"

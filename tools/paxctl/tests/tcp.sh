@@ -1,0 +1,66 @@
+# paxctl commands against the virtual controller over TCP on a free local port.
+source "$(dirname "$0")/common.sh" "$@"
+
+start_sim --listen 127.0.0.1:0 --instant
+PORT=$(sim_port)
+[[ -n $PORT ]] || fail "no port in paxsim's first line: $(head -n 1 "$WORK/sim.out")"
+C=(--connect "127.0.0.1:$PORT")
+
+# Board start-up and the card summary of the default model.
+expect "^Controller on TCP 127\.0\.0\.1:$PORT" "${C[@]}" info
+grep -Eq '^  model +firmware id 1542 ' <<<"$OUT" || fail "info: no model line in:"$'\n'"$OUT"
+grep -Eq '^  axes +[1-9][0-9]* ' <<<"$OUT" || fail "info: no axis count in:"$'\n'"$OUT"
+grep -Eq '^    ext card +[0-9]+  newer$' <<<"$OUT" || fail "info: the default model should report the newer levels:"$'\n'"$OUT"
+
+# Outputs keep what was written; inputs read as levels.
+expect '^out 2 = 1$' "${C[@]}" out 2 1
+expect '^out 2 = 1$' "${C[@]}" out 2
+expect '^out 2 = 0$' "${C[@]}" out 2 0
+expect '^in 0 = [01]$' "${C[@]}" in 0
+
+# Variables: one value and several.
+expect '^g_PaxctlTest <- 3\.25$' "${C[@]}" var set g_PaxctlTest 3.25
+expect '^g_PaxctlTest = 3\.25$' "${C[@]}" var get g_PaxctlTest
+expect '^g_PaxctlList <- -1 0\.5 7$' "${C[@]}" var set g_PaxctlList -1 0.5 7
+expect '^g_PaxctlList = -1 0\.5 7$' "${C[@]}" var get g_PaxctlList
+
+# Raw settings: whole, negative and float values come back with the same bytes.
+expect '^setting 300\[1\] <- 12345$' "${C[@]}" setting set 300 1 12345
+expect '^setting 300\[1\] = 12345 \(0x00003039\)$' "${C[@]}" setting get 300 1
+ok "${C[@]}" setting set 300 2 -2
+expect '^setting 300\[2\] = 4294967294 \(0xfffffffe\)$' "${C[@]}" setting get 300 2
+ok "${C[@]}" setting set 300 3 2.5 --float
+expect '^setting 300\[3\] = 1075838976 \(0x40200000, as float 2\.5\)$' "${C[@]}" setting get 300 3 --float
+
+# A relative and an absolute move, waited for, then the status of that axis and of all.
+expect '^ +0 +idle +25\.0000 ' "${C[@]}" move 0 25 --wait
+expect '^ +0 +idle +25\.0000 ' "${C[@]}" status 0
+expect '^ +1 +idle +-7\.5000 ' "${C[@]}" move 1 -7.5 --abs --wait
+expect '^ +1 +idle +-7\.5000 ' "${C[@]}" status
+grep -Eq '^ +0 +idle +25\.0000 ' <<<"$OUT" || fail "status: axis 0 missing from:"$'\n'"$OUT"
+expect '^axis 0: decelerating to a stop$' "${C[@]}" stop 0
+expect '^all axes: stopped at once$' "${C[@]}" stop --now
+
+# A velocity move runs until stopped.
+expect '^axis 2: jogging in direction \+' "${C[@]}" jog 2 +
+expect '^ +2 +moving ' "${C[@]}" status 2
+ok "${C[@]}" stop 2 --now
+expect '^ +2 +idle ' "${C[@]}" status 2
+
+# Download and upload round trip of a file that takes several packets.
+head -c 7000 /dev/urandom >"$WORK/sent.bin"
+expect '^downloaded .*sent\.bin \(7000 bytes\) as "paxctl_test\.bin"' "${C[@]}" download "$WORK/sent.bin" paxctl_test.bin
+expect '^uploaded "paxctl_test\.bin" into .*back\.bin \(7000 bytes\)' "${C[@]}" upload paxctl_test.bin "$WORK/back.bin"
+cmp -s "$WORK/sent.bin" "$WORK/back.bin" || fail "the uploaded file differs from the downloaded one"
+grep -q 'upload .*100%' <<<"$OUT" || fail "upload: no finished progress bar in:"$'\n'"$OUT"
+
+# A bounded watch: two frames with the axis table and the IO rows.
+expect '^paxctl watch: .*frame 2$' "${C[@]}" watch --count 2 --interval 50
+grep -Eq '^inputs +0-' <<<"$OUT" || fail "watch: no input row in:"$'\n'"$OUT"
+grep -Eq '^outputs +0-' <<<"$OUT" || fail "watch: no output row in:"$'\n'"$OUT"
+
+# Failures name the call, its code and the code's meaning, and exit 1.
+refuse 1 '^paxctl: pax_write_outbit\(0, 60000, 1\) returned 2: bad argument' "${C[@]}" out 60000 1
+refuse 1 'pax_upload_file\(.*\) returned [0-9]+: ' "${C[@]}" upload no_such_file "$WORK/none.bin"
+[[ ! -e $WORK/none.bin ]] || fail "a failed upload left a host file"
+refuse 1 '^paxctl: pax_board_init\(0, 2, "127\.0\.0\.1:1", 0\) returned [0-9]+: .+' --connect 127.0.0.1:1 info
