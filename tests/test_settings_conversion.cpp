@@ -1,13 +1,13 @@
 // The one checked conversion of physical values into integer packet fields: snapping of
 // products within 1e-6 of an integer, truncation toward zero, and refusal of NaN, infinity
-// and values outside the target type.
+// and values outside the target type, for the scaled forms and for plain truncation.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "api/common.h"
+#include "support/convert.h"
 
 namespace {
 
@@ -66,6 +66,32 @@ TEST(CheckedConversion, I64Table) {
     EXPECT_EQ(pax::to_i64(r.value, r.scale, out), r.ok);
     EXPECT_EQ(out, r.ok ? r.expected : 77);
   }
+}
+
+// Plain truncation into each width, at both ends of the type: no snapping, and a value one
+// past the top (exact as a double even where the top itself is not) is refused.
+template <class T>
+void expect_truncation(double value, bool ok, T expected) {
+  T out = 77;
+  EXPECT_EQ(pax::truncate_to(value, out), ok) << value;
+  EXPECT_EQ(out, ok ? expected : T{77}) << value;
+}
+
+TEST(CheckedConversion, TruncationAtTheEndsOfEachType) {
+  expect_truncation<uint16_t>(65535.9, true, 65535);
+  expect_truncation<uint16_t>(65536.0, false, 0);
+  expect_truncation<uint16_t>(-0.9, true, 0);
+  expect_truncation<uint16_t>(-1.0, false, 0);
+  expect_truncation<int16_t>(-32768.9, true, -32768);
+  expect_truncation<int16_t>(32768.0, false, 0);
+  expect_truncation<int32_t>(20200101.9999999, true, 20200101);  // not snapped
+  expect_truncation<uint32_t>(4294967295.5, true, 4294967295u);
+  expect_truncation<uint32_t>(4294967296.0, false, 0);
+  expect_truncation<int64_t>(-9223372036854775808.0, true, std::numeric_limits<int64_t>::min());
+  expect_truncation<int64_t>(9223372036854775808.0, false, 0);
+  expect_truncation<int64_t>(std::nextafter(9223372036854775808.0, 0.0), true, 9223372036854774784LL);
+  expect_truncation<int32_t>(kNan, false, 0);
+  expect_truncation<int32_t>(-kInf, false, 0);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // Board start-up and card discovery: opening a connection and filling its card record from
 // the controller's answers, closing and resetting it, and the controller and fieldbus totals.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <iterator>
-#include <limits>
 
 #include "api/common.h"
 #include "api/errors.h"
@@ -113,19 +111,6 @@ bool is_transport_code(int rc) {
 uint16_t saturate16(uint64_t v) { return static_cast<uint16_t>(std::min<uint64_t>(v, 0xFFFF)); }
 uint16_t cap_axes(uint64_t v) { return static_cast<uint16_t>(std::min(v, kMaxAxes)); }
 
-// Truncates a variable's value into T; false for NaN or a value outside T (the caller then
-// keeps what it had).
-template <class T>
-bool truncate_into(double value, T& out) {
-  if (!std::isfinite(value)) return false;
-  const double t = std::trunc(value);
-  if (t < static_cast<double>(std::numeric_limits<T>::min()) || t > static_cast<double>(std::numeric_limits<T>::max())) {
-    return false;
-  }
-  out = static_cast<T>(t);
-  return true;
-}
-
 // First value of a controller variable read with 1 to max_values values.
 bool read_first(uint16_t connect_no, const char* name, uint32_t max_values, double& value, int* rc_out = nullptr) {
   double values[PAX_VAR_READ_MAX];
@@ -137,17 +122,19 @@ bool read_first(uint16_t connect_no, const char* name, uint32_t max_values, doub
   return true;
 }
 
+// out = the variable's first value truncated; kept as it was when the variable cannot be
+// read or is NaN or outside T.
 template <class T>
 void read_var_into(uint16_t connect_no, const char* name, T& out) {
   double v = 0;
-  if (read_first(connect_no, name, PAX_VAR_READ_MAX, v)) truncate_into(v, out);
+  if (read_first(connect_no, name, PAX_VAR_READ_MAX, v)) pax::truncate_to(v, out);
 }
 
 // count + the variable's first value, when it is read with 1 to max_values values.
 uint64_t add_bus_var(uint16_t connect_no, const char* name, uint32_t max_values, uint64_t count, int* rc = nullptr) {
   double v = 0;
   uint32_t extra = 0;
-  if (read_first(connect_no, name, max_values, v, rc) && truncate_into(v, extra)) count += extra;
+  if (read_first(connect_no, name, max_values, v, rc) && pax::truncate_to(v, extra)) count += extra;
   return count;
 }
 

@@ -1,6 +1,6 @@
-// Shared guards and conversions of the API calls: connection-number and argument checks that
-// answer the documented codes, capability-level questions about the card record, and the
-// checked double-to-integer conversions.
+// Shared guards of the API calls: connection-number and argument checks that answer the
+// documented codes, and capability-level questions about the card record. It brings the
+// checked double-to-integer conversions (support/convert.h) along.
 #ifndef PAX_API_COMMON_H
 #define PAX_API_COMMON_H
 
@@ -8,6 +8,7 @@
 
 #include "command/packet.h"
 #include "pax/pax_card.h"
+#include "support/convert.h"
 
 namespace pax {
 
@@ -21,14 +22,6 @@ inline strCardHandle& card(uint16_t connect_no) { return RVPaxDll_m_CardHandle[c
 inline bool level_is_newer(uint16_t connect_no, int word) {
   return card(connect_no).card_info[word] > static_cast<uint32_t>(kNewerLevel);
 }
-
-// Checked conversions of a physical value to an integer packet field: NaN, infinity or a
-// value outside the target type give false (the caller answers 2). The scaled forms
-// multiply first and snap a product within 1e-6 of an integer to it before truncating, so
-// 0.57 x 100 gives 57 while 1.2345 x 1000 still gives 1234.
-bool to_u32(double value, double scale, uint32_t& out);
-bool to_i32(double value, double scale, int32_t& out);
-bool to_i64(double value, double scale, int64_t& out);
 
 // 2 unless connect_no names a card record and axis is one of its controller axes (below an
 // axis_count that itself is at most 64); 0 otherwise. Calls that route axes beyond the count

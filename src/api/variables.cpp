@@ -1,6 +1,5 @@
 // Controller variables and arrays: reads and writes by name in the controller's 32.32
 // fixed-point element format, raw or converted to doubles, and the chunked array write.
-#include <cmath>
 #include <cstring>
 
 #include "api/common.h"
@@ -39,14 +38,9 @@ constexpr size_t kMaxTypeName = 95;
 constexpr double kRawScale = 4294967296.0;  // 2^32
 constexpr double kRawUnit = 2.3283064365386963e-10;  // 2^-32
 
-// Double to raw element: x 2^32, truncated toward zero; false for NaN, infinity or a product
-// outside the i64 range (the element would be meaningless).
-bool to_raw(double value, int64_t& raw) {
-  const double product = std::trunc(value * kRawScale);
-  if (!std::isfinite(product) || product < -9223372036854775808.0 || product >= 9223372036854775808.0) return false;
-  raw = static_cast<int64_t>(product);
-  return true;
-}
+// Double to raw element: x 2^32, truncated toward zero without snapping; false for NaN,
+// infinity or a product outside the i64 range (the element would be meaningless).
+bool to_raw(double value, int64_t& raw) { return pax::truncate_to(value * kRawScale, raw); }
 
 double from_raw(int64_t raw) { return static_cast<double>(raw) * kRawUnit; }
 

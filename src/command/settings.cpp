@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/common.h"
 #include "command/Command.h"
+#include "support/convert.h"
 
 namespace pax {
 namespace {
