@@ -258,6 +258,13 @@ TEST_F(CommandSystem, PasswordsAreCheckedAndNotLeftBehind) {
   fake_.on_reply(326, 5);
   EXPECT_EQ(RVPAXModifyPassword(kConn, "wrong", "new-one"), 5);
   EXPECT_EQ(fake_.commands(), (std::vector<uint16_t>{326}));
+
+  // The link dies during the exchange: the frame that carried the password is cleared all
+  // the same.
+  fake_.on(326, [](const Request&) { return close_peer(); });
+  EXPECT_EQ(RVPAXEnterPassword(kConn, "lost-word"), 3);
+  EXPECT_EQ(ModbusMConnect_IfValid(conn()), 0);
+  EXPECT_FALSE(holds(conn()->m_Modbus.m_SendBuf, sizeof conn()->m_Modbus.m_SendBuf, "lost-word"));
 }
 
 TEST_F(CommandSystem, LowFormatWaitsLongerForThisExchangeOnly) {

@@ -170,10 +170,11 @@ int get_address_text(uint16_t connect_no, uint16_t command, uint16_t capacity, c
 }
 
 // The master keeps a copy of the last frame it sent; one that carried a password is cleared
-// once the exchange is over (under both locks that guard that buffer).
+// once the exchange is over (under both locks that guard that buffer). Also when the
+// connection closed during the exchange: the slot's buffer and locks outlive the link.
 void wipe_sent_frame(uint16_t connect_no) {
-  strModbusMConnect* conn = open_connection(connect_no);
-  if (conn == nullptr) return;
+  if (connect_no >= kConnectCount) return;
+  strModbusMConnect* conn = &HovDll_m_pConnect[connect_no];
   std::lock_guard request(conn->m_hSemaphore);
   std::lock_guard ack(conn->m_Modbus.m_AckLock);
   explicit_bzero(conn->m_Modbus.m_SendBuf, sizeof conn->m_Modbus.m_SendBuf);
