@@ -481,6 +481,24 @@ TEST_F(BoardTest, CloseFreesTheSlotAfterTheTransportClosedTheConnection) {
   EXPECT_EQ(init(0x82), 0);
 }
 
+TEST_F(BoardTest, ReinitAfterTheTransportClosedCountsTheSlotOnce) {
+  install(fake, Script{});
+  const int cards = m_CardNum;
+  ASSERT_EQ(init(0x82), 0);
+  ASSERT_TRUE(fake.wait_clients(1));
+  fake.drop_client();
+  for (int i = 0; i < 200 && RVPAXGetConnectState(kBoard) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(RVPAXGetConnectState(kBoard), 0);
+  // The application opens the number again without closing it first.
+  ASSERT_EQ(init(0x82), 0);
+  EXPECT_EQ(m_CardNum, cards + 1);
+  EXPECT_EQ(card().link_type, 2);
+  EXPECT_EQ(pax_board_close(kBoard), 0);
+  EXPECT_EQ(m_CardNum, cards);
+}
+
 TEST_F(BoardTest, TraceLinesOfInit) {
   Script s;
   s.total_axes = 5;

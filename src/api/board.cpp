@@ -223,11 +223,13 @@ void read_card_info(uint16_t connect_no, strCardHandle& card) {
 }
 
 // Starts a fresh card record for a connection that has just been opened.
+// A slot whose connection the transport closed under the application is still counted
+// as open: taking it again must not count it twice.
 void take_slot(uint16_t connect_no, uint16_t type) {
+  if (pax::card(connect_no).link_type == 0) ++m_CardNum;
   pax::card(connect_no) = strCardHandle{};
   m_IfUseCanModle[connect_no] = 0;
   pax::card(connect_no).link_type = static_cast<uint8_t>(type & kLinkMask);
-  ++m_CardNum;
 }
 
 void free_slot(uint16_t connect_no) {
