@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -173,15 +174,17 @@ Responder& responder() {
   return r;
 }
 
-std::map<std::string, double> g_rate;  // MB/s of the last run of each benchmark
-
-void record(benchmark::State& state, const std::string& name, std::chrono::steady_clock::duration spent) {
-  const double seconds = std::chrono::duration<double>(spent).count();
-  const double bytes = static_cast<double>(state.iterations()) * kFileSize;
-  g_rate[name] = bytes / seconds / 1e6;
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
-  state.counters["MB/s"] = g_rate[name];
+double mb_per_s(std::chrono::steady_clock::duration spent) {
+  return kFileSize / std::chrono::duration<double>(spent).count() / 1e6;
 }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One line of the summary per direction, printed after the benchmark table.
+std::vector<std::string> g_summary;
 
 // One plain client: blocking socket, the frames built by hand, no library.
 class RawClient {
@@ -218,53 +221,42 @@ void put_head(uint8_t* p, uint16_t len, uint16_t command) {
   std::memset(p + 4, 0, 2);
 }
 
-void BM_RawDownloadPattern(benchmark::State& state) {
-  RawClient client(responder().port());
-  if (!client.ok()) state.SkipWithError("no connection");
+bool raw_download(RawClient& client) {
   uint8_t packet[kModbusFrameMax];
   uint8_t reply[kModbusFrameMax];
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (uint32_t done = 0, k = 1; done < kFileSize; ++k) {
-      const uint32_t n = std::min(kChunk, kFileSize - done);
-      put_head(packet, static_cast<uint16_t>(11 + n), kDown);
-      packet[6] = 1;
-      const uint16_t seq = done + n == kFileSize ? kLast : static_cast<uint16_t>(k);
-      const auto n16 = static_cast<uint16_t>(n);
-      std::memcpy(packet + 7, &seq, 2);
-      std::memcpy(packet + 9, &n16, 2);
-      std::memcpy(packet + 11, image().data() + done, n);
-      if (!client.exchange(packet, 11 + n, reply)) state.SkipWithError("link broke");
-      done += n;
-    }
+  for (uint32_t done = 0, k = 1; done < kFileSize; ++k) {
+    const uint32_t n = std::min(kChunk, kFileSize - done);
+    put_head(packet, static_cast<uint16_t>(11 + n), kDown);
+    packet[6] = 1;
+    const uint16_t seq = done + n == kFileSize ? kLast : static_cast<uint16_t>(k);
+    const auto n16 = static_cast<uint16_t>(n);
+    std::memcpy(packet + 7, &seq, 2);
+    std::memcpy(packet + 9, &n16, 2);
+    std::memcpy(packet + 11, image().data() + done, n);
+    if (!client.exchange(packet, 11 + n, reply)) return false;
+    done += n;
   }
-  record(state, "raw download", std::chrono::steady_clock::now() - start);
+  return true;
 }
 
-void BM_RawUploadPattern(benchmark::State& state) {
-  RawClient client(responder().port());
-  if (!client.ok()) state.SkipWithError("no connection");
+bool raw_upload(RawClient& client, std::vector<uint8_t>& buffer) {
   uint8_t packet[16];
   uint8_t reply[kModbusFrameMax];
-  std::vector<uint8_t> buffer(kFileSize);
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    uint32_t got = 0;
-    for (uint16_t k = 1;; ++k) {
-      put_head(packet, 9, kUp);
-      packet[6] = 1;
-      std::memcpy(packet + 7, &k, 2);
-      if (!client.exchange(packet, 9, reply)) state.SkipWithError("link broke");
-      uint16_t seq = 0;
-      uint16_t n = 0;
-      std::memcpy(&seq, reply + 12, 2);
-      std::memcpy(&n, reply + 14, 2);
-      std::memcpy(buffer.data() + got, reply + 16, n);
-      got += n;
-      if (seq == kLast) break;
-    }
+  uint32_t got = 0;
+  for (uint16_t k = 1;; ++k) {
+    put_head(packet, 9, kUp);
+    packet[6] = 1;
+    std::memcpy(packet + 7, &k, 2);
+    if (!client.exchange(packet, 9, reply)) return false;
+    uint16_t seq = 0;
+    uint16_t n = 0;
+    std::memcpy(&seq, reply + 12, 2);
+    std::memcpy(&n, reply + 14, 2);
+    if (got + n > buffer.size()) return false;
+    std::memcpy(buffer.data() + got, reply + 16, n);
+    got += n;
+    if (seq == kLast) return got == kFileSize;
   }
-  record(state, "raw upload", std::chrono::steady_clock::now() - start);
 }
 
 // The library's connection to the responder, opened once.
@@ -273,27 +265,63 @@ bool library_connection() {
   return ok;
 }
 
-void BM_LibraryDownload(benchmark::State& state) {
-  if (!library_connection()) state.SkipWithError("no connection");
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (RVPAXDownMemFile(kConn, image().data(), kFileSize, "bench.bin", 1) != 0) state.SkipWithError("download failed");
-  }
-  record(state, "library download", std::chrono::steady_clock::now() - start);
+bool library_download() { return RVPAXDownMemFile(kConn, image().data(), kFileSize, "bench.bin", 1) == 0; }
+
+bool library_upload(std::vector<uint8_t>& buffer) {
+  uint32_t size = 0;
+  return RVPAXUpFileToMem(kConn, buffer.data(), kFileSize, "bench.bin", &size, 1) == 0 && size == kFileSize;
 }
 
-void BM_LibraryUpload(benchmark::State& state) {
-  if (!library_connection()) state.SkipWithError("no connection");
-  std::vector<uint8_t> buffer(kFileSize);
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    uint32_t size = 0;
-    if (RVPAXUpFileToMem(kConn, buffer.data(), kFileSize, "bench.bin", &size, 1) != 0 || size != kFileSize) {
-      state.SkipWithError("upload failed");
-    }
+// Each iteration moves the file once with the plain client and once through the library,
+// back to back, so that a shared machine's changing speed hits both alike; the ratio is the
+// median of the per-iteration ratios.
+template <class Raw, class Library>
+void run_pairs(benchmark::State& state, const char* what, Raw&& raw, Library&& library) {
+  RawClient client(responder().port());
+  if (!client.ok() || !library_connection()) {
+    state.SkipWithError("no connection");
+    return;
   }
-  record(state, "library upload", std::chrono::steady_clock::now() - start);
-  if (buffer != image()) state.SkipWithError("upload corrupted the data");
+  std::vector<double> raw_rates;
+  std::vector<double> library_rates;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool raw_ok = raw(client);
+    const auto t1 = std::chrono::steady_clock::now();
+    const bool library_ok = library();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (!raw_ok || !library_ok) {
+      state.SkipWithError("transfer failed");
+      return;
+    }
+    raw_rates.push_back(mb_per_s(t1 - t0));
+    library_rates.push_back(mb_per_s(t2 - t1));
+    ratios.push_back(library_rates.back() / raw_rates.back());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * kFileSize);
+  state.counters["raw MB/s"] = median(raw_rates);
+  state.counters["library MB/s"] = median(library_rates);
+  state.counters["ratio"] = median(ratios);
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%s 10 MB: library %.1f MB/s, raw exchange pattern %.1f MB/s (medians of %zu), ratio %.2f "
+                "(goal >= 0.80)",
+                what, median(library_rates), median(raw_rates), ratios.size(), median(ratios));
+  g_summary.emplace_back(line);
+}
+
+void BM_Download(benchmark::State& state) {
+  run_pairs(state, "download", raw_download, library_download);
+}
+
+void BM_Upload(benchmark::State& state) {
+  std::vector<uint8_t> raw_buffer(kFileSize);
+  std::vector<uint8_t> library_buffer(kFileSize);
+  run_pairs(
+      state, "upload", [&](RawClient& c) { return raw_upload(c, raw_buffer); },
+      [&] { return library_upload(library_buffer); });
+  if (library_buffer != image() || raw_buffer != image()) state.SkipWithError("upload corrupted the data");
 }
 
 // Polling the progress figure from one thread while another runs downloads.
@@ -312,18 +340,9 @@ void BM_ProgressPoll(benchmark::State& state) {
   transfer.join();
 }
 
-BENCHMARK(BM_RawDownloadPattern)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_LibraryDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RawUploadPattern)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_LibraryUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 BENCHMARK(BM_ProgressPoll)->UseRealTime();
-
-void ratio(const char* what, const std::string& library, const std::string& raw) {
-  if (g_rate.count(library) == 0 || g_rate.count(raw) == 0) return;
-  const double r = g_rate[library] / g_rate[raw];
-  std::printf("%s: library %.1f MB/s, raw pattern %.1f MB/s, ratio %.2f (goal >= 0.80: %s)\n", what, g_rate[library],
-              g_rate[raw], r, r >= 0.8 ? "met" : "missed");
-}
 
 }  // namespace
 
@@ -332,8 +351,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  ratio("download 10 MB", "library download", "raw download");
-  ratio("upload 10 MB", "library upload", "raw upload");
+  for (const std::string& line : g_summary) std::printf("%s\n", line.c_str());
   RVPAXClose(kConn);
   return 0;
 }
