@@ -3,10 +3,12 @@
 // send failure. Intervals are shortened through pax::transport_timing().
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -351,6 +353,49 @@ TEST(ConnectTcp, SendFailureClosesWith10) {
   EXPECT_EQ(ModbusMConnect_IfValid(slot.c), 0);
   EXPECT_EQ(exchange(slot.c, 66, {}), 9);
   ModbusMConnect_Exit(slot.c);
+}
+
+TEST(ConnectTcp, SocketHasNoDelayAndNoSignalHandlerIsInstalled) {
+  struct sigaction before{}, after{};
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &before), 0);
+  FakeController fake;
+  Slot slot(18);
+  ASSERT_EQ(slot.open(fake.address()), 0);
+  int nodelay = 0;
+  socklen_t len = sizeof nodelay;
+  ASSERT_EQ(getsockopt(slot.c->m_iSocket.load(), IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
+  EXPECT_NE(nodelay, 0);
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(ConnectTcp, SendTimeOutClosesWith10) {
+  // A peer that never reads: once the socket buffers are full a send waits out the (here
+  // shortened) send time-out, then the connection closes.
+  auto& timing = pax::transport_timing();
+  timing.send_timeout_ms = 100;
+  paxtest::BareListener listener(4);
+  Slot slot(19);
+  ASSERT_EQ(slot.open(listener.address()), 0);
+  slot.c->m_uiTimeOutms = 0;  // no reply comes: each request ends right after its send
+  const Bytes big = packet(66, Bytes(2038, 0x5A));
+  uint8_t reply[2048];
+  testing::internal::CaptureStdout();
+  int rc = 3;
+  long last_ms = 0;
+  for (int i = 0; i < 100000 && rc == 3; ++i) {
+    auto t0 = Clock::now();
+    rc = ModbusMConnect_SendCustom(slot.c, big.data(), reply);
+    last_ms = ms_since(t0);
+  }
+  const std::string printed = testing::internal::GetCapturedStdout();
+  timing.send_timeout_ms = 5000;
+  EXPECT_EQ(rc, 10);
+  EXPECT_GE(last_ms, 90);
+  EXPECT_LT(last_ms, 1500);
+  EXPECT_EQ(printed, "");  // the broken-pipe line is for EPIPE only
+  EXPECT_EQ(ModbusMConnect_IfValid(slot.c), 0);
+  EXPECT_EQ(exchange(slot.c, 66, {}), 9);
 }
 
 TEST(ConnectTcp, CloseIsIdempotentAndReopenWorks) {
