@@ -226,6 +226,9 @@ TEST(SerialConnect, TwoBoardsSideBySideAndReopen) {
   ASSERT_EQ(ModbusMConnect_Init(1, a.path.c_str(), ca), 0);
   ASSERT_EQ(ModbusMConnect_Init(1, b.path.c_str(), cb), 0);
   EXPECT_EQ(uart_fd1, cb->m_iSerialFd.load());  // the port opened last
+  int baud = 0;
+  get_serial_opt(&baud, nullptr, nullptr, nullptr);
+  EXPECT_EQ(baud, 9600);
   EXPECT_NE(ca->m_iSerialFd.load(), cb->m_iSerialFd.load());
   for (int round = 0; round < 2; ++round) {
     auto responder = [](const Pty& p, uint8_t tag) {
@@ -257,6 +260,20 @@ TEST(SerialConnect, TwoBoardsSideBySideAndReopen) {
   }
   ModbusMConnect_Exit(ca);
   ModbusMConnect_Exit(cb);
+}
+
+TEST(SerialConnect, FailedWriteGives10AndKeepsTheConnection) {
+  Pty pty;
+  strModbusMConnect* c = serial_slot(44);
+  ASSERT_EQ(ModbusMConnect_Init(1, pty.path.c_str(), c), 0);
+  // With the controller's side gone, writes to the port fail.
+  close(pty.master);
+  pty.master = -1;
+  const Bytes req = packet(66, {});
+  uint8_t reply[2048];
+  EXPECT_EQ(ModbusMConnect_SendCustom(c, req.data(), reply), 10);
+  EXPECT_EQ(ModbusMConnect_IfValid(c), 1);
+  EXPECT_EQ(ModbusMConnect_Exit(c), 0);
 }
 
 TEST(SerialConnect, FailedOpenAndComNumber) {
