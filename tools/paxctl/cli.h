@@ -28,7 +28,7 @@ struct Options {
   bool now = false;
   bool as_float = false;
   std::string sim;
-  std::string time_scale;  // handed to the virtual controller unchanged
+  double time_scale = 0;  // 0: the virtual controller's own (real time)
   uint32_t interval_ms = 250;
   uint32_t count = 0;  // 0: until interrupted
   uint16_t file_type = 0;

@@ -148,10 +148,10 @@ void print_card_summary(const Board& board) {
     std::printf("  release          %s\n", release);
   std::printf("  axes             %u (%u local, %u on the fieldbus)\n", card.axis_count, card.local_axis_count,
               card.net_axis_count);
-  std::printf("  inputs           %u in %u ports (%d on the fieldbus)\n", card.input_count, card.input_port_count,
-              card.net_input_count);
-  std::printf("  outputs          %u in %u ports (%d on the fieldbus)\n", card.output_count, card.output_port_count,
-              card.net_output_count);
+  std::printf("  inputs           %u in %u port%s of 32 (%d on the fieldbus)\n", card.input_count,
+              card.input_port_count, card.input_port_count == 1 ? "" : "s", card.net_input_count);
+  std::printf("  outputs          %u in %u port%s of 32 (%d on the fieldbus)\n", card.output_count,
+              card.output_port_count, card.output_port_count == 1 ? "" : "s", card.net_output_count);
   std::printf("  coordinate sys.  %u\n", card.coord_count);
   std::printf("  capability levels (above %u: the newer command forms)\n", kNewerFormsAbove);
   for (const LevelName& level : kLevels) {

@@ -3,6 +3,7 @@
 // each result and says what it did.
 #include "demo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +27,8 @@ constexpr double kDistance = 40.0;
 constexpr double kMaxSpeed = 40.0;  // units/s: the move takes about a second in real time
 constexpr double kRampTime = 0.1;   // s
 constexpr uint32_t kMoveLimitMs = 60000;
-constexpr uint32_t kMovePollMs = 100;
+constexpr double kMovePollMs = 100;  // in simulated time: a faster controller is polled faster
+constexpr double kMinPollMs = 10;
 constexpr uint16_t kOutputBit = 1;
 constexpr uint16_t kInputBit = 0;
 constexpr const char* kVersionVariable = "g_Version";
@@ -88,7 +90,7 @@ std::string demo_file_text() {
   return text.str();
 }
 
-void move_axis(std::vector<std::string>& done) {
+void move_axis(double time_scale, std::vector<std::string>& done) {
   heading("Moving axis 0");
   check(pax_set_profile_unit(kConnectNo, kAxis, 0.0, kMaxSpeed, kRampTime, kRampTime, 0.0), "pax_set_profile_unit",
         kConnectNo, kAxis, 0.0, kMaxSpeed, kRampTime, kRampTime, 0.0);
@@ -98,7 +100,8 @@ void move_axis(std::vector<std::string>& done) {
   std::printf("pax_pmove_unit: move by %g started; position while it moves:\n", kDistance);
   print_axis_header();
   int moving_reads = 0;
-  wait_until_done(kAxis, kMoveLimitMs, kMovePollMs, [&](const AxisState& state) {
+  auto poll_ms = static_cast<uint32_t>(std::clamp(kMovePollMs / time_scale, kMinPollMs, kMovePollMs));
+  wait_until_done(kAxis, kMoveLimitMs, poll_ms, [&](const AxisState& state) {
     print_axis_row(kAxis, state);
     if (state.done != 1) ++moving_reads;
   });
@@ -174,7 +177,11 @@ int run_demo(const Options& options) {
   std::vector<std::string> done;
   std::string program = find_sim_program(options.sim);
   std::vector<std::string> sim_args;
-  if (!options.time_scale.empty()) sim_args = {"--time-scale", options.time_scale};
+  if (options.time_scale > 0) {
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%.17g", options.time_scale);
+    sim_args = {"--time-scale", scale};
+  }
 
   heading("Starting the virtual controller");
   SimProcess sim(program, sim_args);
@@ -188,7 +195,7 @@ int run_demo(const Options& options) {
     Board board(link);
     print_card_summary(board);
     done.push_back("opened it with pax_board_init and showed the card record");
-    move_axis(done);
+    move_axis(options.time_scale > 0 ? options.time_scale : 1.0, done);
     switch_output(done);
     use_variables(done);
     move_file(done);

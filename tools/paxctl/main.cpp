@@ -64,8 +64,8 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { o.sim = v; }},
     {"time-scale", "X", "demo: passed to the virtual controller's --time-scale (above 1 runs faster)",
      [](Options& o, const std::string& v) {
-       parse_double(v, "--time-scale");
-       o.time_scale = v;
+       o.time_scale = parse_double(v, "--time-scale");
+       if (o.time_scale <= 0) throw UsageError("--time-scale must be above 0");
      }},
 };
 

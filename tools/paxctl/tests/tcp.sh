@@ -16,7 +16,11 @@ grep -Eq '^    ext card +[0-9]+  newer$' <<<"$OUT" || fail "info: the default mo
 expect '^out 2 = 1$' "${C[@]}" out 2 1
 expect '^out 2 = 1$' "${C[@]}" out 2
 expect '^out 2 = 0$' "${C[@]}" out 2 0
-expect '^in 0 = [01]$' "${C[@]}" in 0
+# The virtual controller's SIM_IN<n> variables stand for the wiring on its inputs.
+ok "${C[@]}" var set SIM_IN4 1
+expect '^in 4 = 1$' "${C[@]}" in 4
+ok "${C[@]}" var set SIM_IN4 0
+expect '^in 4 = 0$' "${C[@]}" in 4
 
 # Variables: one value and several.
 expect '^g_PaxctlTest <- 3\.25$' "${C[@]}" var set g_PaxctlTest 3.25
@@ -61,6 +65,7 @@ grep -Eq '^outputs +0-' <<<"$OUT" || fail "watch: no output row in:"$'\n'"$OUT"
 
 # Failures name the call, its code and the code's meaning, and exit 1.
 refuse 1 '^paxctl: pax_write_outbit\(0, 60000, 1\) returned 2: bad argument' "${C[@]}" out 60000 1
+refuse 1 '^paxctl: pax_read_var_ex\(0, "g_NeverWritten"\) returned 2: ' "${C[@]}" var get g_NeverWritten
 refuse 1 'pax_upload_file\(.*\) returned [0-9]+: ' "${C[@]}" upload no_such_file "$WORK/none.bin"
 [[ ! -e $WORK/none.bin ]] || fail "a failed upload left a host file"
 refuse 1 '^paxctl: pax_board_init\(0, 2, "127\.0\.0\.1:1", 0\) returned [0-9]+: .+' --connect 127.0.0.1:1 info
