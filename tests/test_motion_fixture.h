@@ -43,6 +43,7 @@ struct Reader {
   std::function<void()> filled;
   std::function<void()> refused;
   int short_rc = 503;
+  int empty_rc = 503;
 };
 
 inline constexpr uint16_t kAxes = 4;
@@ -113,7 +114,7 @@ class MotionTest : public IoTest {
       for (const Bytes& cut : {shorter, Bytes{}}) {
         fake.on_reply(r.command, 0, cut);
         r.reset();
-        EXPECT_EQ(r.call(), cut.empty() ? 503 : r.short_rc) << "reply of " << cut.size() << " bytes";
+        EXPECT_EQ(r.call(), cut.empty() ? r.empty_rc : r.short_rc) << "reply of " << cut.size() << " bytes";
         r.refused();
       }
       fake.on(r.command, FakeController::Handler{});
