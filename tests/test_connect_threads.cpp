@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -150,25 +151,60 @@ TEST(ConnectThreads, PeerClosesUnderLoad) {
   ModbusMConnect_Exit(c);
 }
 
-TEST(ConnectThreads, KeepAliveNeverSplitsARequest) {
+TEST(ConnectThreads, KeepAliveWaitsForTheRequestLock) {
   auto& timing = pax::transport_timing();
-  timing.keepalive_ms = 50;  // a keep-alive every millisecond of idle
+  timing.keepalive_ms = 50;  // a keep-alive after 50 ms without a transmission
   FakeController fake;
   serve_echo(fake);
+  // Arrival times at the fake of the keep-alives and of the requests answered by silence.
+  std::mutex mu;
+  std::vector<Clock::time_point> keepalives, silents;
+  auto note = [&](std::vector<Clock::time_point>& v) {
+    return [&mu, &v](const Request&) {
+      std::lock_guard lock(mu);
+      v.push_back(Clock::now());
+      return paxtest::silent();
+    };
+  };
+  fake.on(0, note(keepalives));
+  fake.on(kSilent, note(silents));
   strModbusMConnect* c = &HovDll_m_pConnect[27];
   ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
+  // Thread 0 holds the request lock through silent waits longer than the keep-alive
+  // interval; the others keep the link busy in between. The keep-alive falls due inside
+  // each wait and must queue for the lock like any request, so none reaches the wire while
+  // a silent request is still awaited.
+  constexpr auto kWait = 80ms;
+  std::atomic<bool> done{false};
   std::atomic<int> bad{0};
   on_threads(3, [&](int t) {
-    for (uint32_t i = 0; i < 200; ++i) {
-      Outcome o = echo(c, kEcho, i);
-      if (o.rc != 0 || o.token != i) ++bad;
-      if (t == 0 && i % 20 == 0) std::this_thread::sleep_for(3ms);
+    if (t != 0) {
+      for (uint32_t i = 0; !done.load(); ++i) {
+        Outcome o = echo(c, kEcho, i);
+        if (o.rc != 0 || o.token != i) ++bad;
+      }
+      return;
     }
+    for (int k = 0; k < 4; ++k) {
+      Bytes p = paxtest::le(uint16_t{10}, kSilent, uint16_t{0}, uint32_t{0});
+      uint8_t reply[2048];
+      if (pax::send_custom_with_timeout(c, p.data(), reply, kWait.count()) != 3) ++bad;
+      std::this_thread::sleep_for(5ms);
+    }
+    done = true;
   });
+  for (int i = 0; i < 100 && fake.requests_for(0).empty(); ++i) std::this_thread::sleep_for(10ms);
+  ModbusMConnect_Exit(c);
   timing.keepalive_ms = 50000;
   EXPECT_EQ(bad.load(), 0);
   EXPECT_EQ(fake.skipped_bytes(), 0u);
-  ModbusMConnect_Exit(c);
+  std::lock_guard lock(mu);
+  EXPECT_EQ(silents.size(), 4u);
+  EXPECT_FALSE(keepalives.empty());
+  // A keep-alive that bypassed the lock would arrive about 50 ms after the silent request;
+  // 20 ms of slack allow for the two arrivals being stamped at different delays.
+  for (Clock::time_point k : keepalives)
+    for (Clock::time_point s : silents) EXPECT_FALSE(k > s && k < s + kWait - 20ms) << "keep-alive inside a held exchange";
 }
 
 TEST(ConnectThreads, OpenCloseCyclesLeaveNoThreadsOrDescriptors) {
