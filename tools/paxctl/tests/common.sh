@@ -59,12 +59,17 @@ ok() {
   [[ $STATUS -eq 0 ]] || fail "paxctl $* exited $STATUS:"$'\n'"$OUT"
 }
 
-# expect PATTERN ARGS...: paxctl must succeed and print a line matching the extended regex.
+# has PATTERN: a line of the last paxctl output matches the extended regex.
+has() {
+  grep -Eq -- "$1" <<<"$OUT" || fail "nothing matches /$1/ in the output of paxctl:"$'\n'"$OUT"
+}
+
+# expect PATTERN ARGS...: paxctl must succeed and print a line matching PATTERN.
 expect() {
   local pattern=$1
   shift
   ok "$@"
-  grep -Eq -- "$pattern" <<<"$OUT" || fail "paxctl $*: nothing matches /$pattern/ in:"$'\n'"$OUT"
+  has "$pattern"
 }
 
 # refuse STATUS PATTERN ARGS...: paxctl must exit with STATUS and print a line matching PATTERN.
@@ -73,5 +78,5 @@ refuse() {
   shift 2
   ctl "$@"
   [[ $STATUS -eq $want ]] || fail "paxctl $* exited $STATUS, not $want:"$'\n'"$OUT"
-  grep -Eq -- "$pattern" <<<"$OUT" || fail "paxctl $*: nothing matches /$pattern/ in:"$'\n'"$OUT"
+  has "$pattern"
 }

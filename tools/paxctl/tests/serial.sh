@@ -1,15 +1,21 @@
-# paxctl over the serial link: the virtual controller's pseudo-terminal.
+# paxctl over the serial link (the virtual controller's pseudo-terminal), against an older
+# model that takes the older command forms.
 source "$(dirname "$0")/common.sh" "$@"
 
-SIM_READY='/dev/' start_sim --listen 127.0.0.1:0 --pty --instant
+SIM_READY='/dev/' start_sim --listen 127.0.0.1:0 --pty --instant --model 260 --levels old
 PTY=$(grep -Eo '/dev/[^ ]+' "$WORK/sim.out" | head -n 1)
 [[ -c $PTY ]] || fail "paxsim named no pseudo-terminal: $(cat "$WORK/sim.out")"
 S=(--serial "$PTY")
 
 expect "^Controller on serial line $PTY at 115200 baud" "${S[@]}" info
-grep -Eq '^  model +firmware id 1542 ' <<<"$OUT" || fail "info: no model line in:"$'\n'"$OUT"
+has '^  model +firmware id 260 '
+has '^  axes +4 '
+has '^    ext card +[0-9]+  older$'
 expect '^out 3 = 1$' "${S[@]}" out 3 1
 expect '^ +0 +idle +5\.0000 ' "${S[@]}" move 0 5 --wait
+expect '^ +0 +idle +2\.5000 ' "${S[@]}" move 0 2.5 --abs --wait
+ok "${S[@]}" var set g_Serial 1.5
+expect '^g_Serial = 1\.5$' "${S[@]}" var get g_Serial
 # A transfer over the serial link goes in the smaller serial chunks.
 head -c 1000 /dev/urandom >"$WORK/sent.bin"
 ok "${S[@]}" download "$WORK/sent.bin" serial_test.bin

@@ -8,9 +8,9 @@ C=(--connect "127.0.0.1:$PORT")
 
 # Board start-up and the card summary of the default model.
 expect "^Controller on TCP 127\.0\.0\.1:$PORT" "${C[@]}" info
-grep -Eq '^  model +firmware id 1542 ' <<<"$OUT" || fail "info: no model line in:"$'\n'"$OUT"
-grep -Eq '^  axes +[1-9][0-9]* ' <<<"$OUT" || fail "info: no axis count in:"$'\n'"$OUT"
-grep -Eq '^    ext card +[0-9]+  newer$' <<<"$OUT" || fail "info: the default model should report the newer levels:"$'\n'"$OUT"
+has '^  model +firmware id 1542 '
+has '^  axes +[1-9][0-9]* '
+has '^    ext card +[0-9]+  newer$'
 
 # Outputs keep what was written; inputs read as levels.
 expect '^out 2 = 1$' "${C[@]}" out 2 1
@@ -41,7 +41,7 @@ expect '^ +0 +idle +25\.0000 ' "${C[@]}" move 0 25 --wait
 expect '^ +0 +idle +25\.0000 ' "${C[@]}" status 0
 expect '^ +1 +idle +-7\.5000 ' "${C[@]}" move 1 -7.5 --abs --wait
 expect '^ +1 +idle +-7\.5000 ' "${C[@]}" status
-grep -Eq '^ +0 +idle +25\.0000 ' <<<"$OUT" || fail "status: axis 0 missing from:"$'\n'"$OUT"
+has '^ +0 +idle +25\.0000 '
 expect '^axis 0: decelerating to a stop$' "${C[@]}" stop 0
 expect '^all axes: stopped at once$' "${C[@]}" stop --now
 
@@ -56,12 +56,12 @@ head -c 7000 /dev/urandom >"$WORK/sent.bin"
 expect '^downloaded .*sent\.bin \(7000 bytes\) as "paxctl_test\.bin"' "${C[@]}" download "$WORK/sent.bin" paxctl_test.bin
 expect '^uploaded "paxctl_test\.bin" into .*back\.bin \(7000 bytes\)' "${C[@]}" upload paxctl_test.bin "$WORK/back.bin"
 cmp -s "$WORK/sent.bin" "$WORK/back.bin" || fail "the uploaded file differs from the downloaded one"
-grep -q 'upload .*100%' <<<"$OUT" || fail "upload: no finished progress bar in:"$'\n'"$OUT"
+has 'upload .*100%'
 
 # A bounded watch: two frames with the axis table and the IO rows.
 expect '^paxctl watch: .*frame 2$' "${C[@]}" watch --count 2 --interval 50
-grep -Eq '^inputs +0-' <<<"$OUT" || fail "watch: no input row in:"$'\n'"$OUT"
-grep -Eq '^outputs +0-' <<<"$OUT" || fail "watch: no output row in:"$'\n'"$OUT"
+has '^inputs +0-'
+has '^outputs +0-'
 
 # Failures name the call, its code and the code's meaning, and exit 1.
 refuse 1 '^paxctl: pax_write_outbit\(0, 60000, 1\) returned 2: bad argument' "${C[@]}" out 60000 1
