@@ -215,7 +215,8 @@ void stop_axis(Axis& a, double now, bool immediate, uint32_t reason, bool instan
 int32_t set_command_position(Axis& a, double now, double pos) {
   if (!a.idle(now)) return kBusy;
   if (!std::isfinite(pos)) return kBadArg;
-  a.encoder_offset += a.origin - pos;
+  a.encoder_base = a.encoder(now);
+  a.encoder_anchor = pos;
   a.origin = pos;
   a.target = pos;
   return kOk;
@@ -486,13 +487,15 @@ struct PositionKind {
 };
 
 int32_t set_encoder(Axis& a, double now, double v) {
-  a.encoder_offset = v - a.position(now);
+  a.encoder_base = v;
+  a.encoder_anchor = a.position(now);
   return kOk;
 }
 
 int32_t set_work(Axis& a, double now, double v) {
   if (!a.idle(now)) return kBusy;
-  a.work_offset = v - a.position(now);
+  a.work_base = v;
+  a.work_anchor = a.position(now);
   return kOk;
 }
 

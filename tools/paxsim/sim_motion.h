@@ -47,8 +47,12 @@ struct Axis {
   std::array<Segment, 3> seg{};
   uint8_t segments = 0;
   double target = 0;  // where the last point move was headed
-  double encoder_offset = 0;
-  double work_offset = 0;
+  // The encoder and work positions: their value at an anchor command position, so a value
+  // set on an idle axis reads back exactly.
+  double encoder_base = 0;
+  double encoder_anchor = 0;
+  double work_base = 0;
+  double work_anchor = 0;
   uint32_t stop_reason = kStopNone;
   // The older point and velocity set-up: enter, target, start.
   bool setup_point = false;
@@ -63,8 +67,8 @@ struct Axis {
   bool idle(double now);
   double position(double now);
   double speed(double now);  // signed
-  double encoder(double now) { return position(now) + encoder_offset; }
-  double work(double now) { return position(now) + work_offset; }
+  double encoder(double now) { return encoder_base + (position(now) - encoder_anchor); }
+  double work(double now) { return work_base + (position(now) - work_anchor); }
 };
 
 // Motion requests; 0 or the controller's result code (4 busy, 2 bad value, 22 wrong state).
