@@ -3,6 +3,7 @@
 #include "transport/modbus.h"
 
 #include <array>
+#include <algorithm>
 #include <cstring>
 
 uint16_t uicurhandle = 0;
@@ -491,6 +492,19 @@ int ModbusM_OnReceive(strModbusMaster* m, const uint8_t* bytes, uint32_t length)
   if (!m || !bytes) return kMbOk;
   if (m->m_pIfDelayTimerEndFunc && m->m_pIfDelayTimerEndFunc(m)) reset_receive(m);
   if (m->m_pStartDelayTimerFunc) m->m_pStartDelayTimerFunc(m);
-  for (uint32_t k = 0; k < length; ++k) ModbusM_OnReceiveOneByte(m, bytes[k]);
+  for (uint32_t k = 0; k < length;) {
+    // Inside a frame whose length is known the body needs no decision per byte: take all but
+    // its last byte in one copy and let the machine see that one, which completes the frame.
+    const uint32_t c = m->m_uiRecvCount;
+    const uint32_t e = m->m_uiRecvExpect;
+    if (c >= 2 && e > c + 1 && e <= kModbusFrameMax) {
+      const uint32_t n = std::min(e - c - 1, length - k);
+      std::memcpy(m->m_RecvBuf + c, bytes + k, n);
+      m->m_uiRecvCount = c + n;
+      k += n;
+      continue;
+    }
+    ModbusM_OnReceiveOneByte(m, bytes[k++]);
+  }
   return kMbOk;
 }
