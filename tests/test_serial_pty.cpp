@@ -179,6 +179,8 @@ TEST(SerialConnect, ExchangeGapAndClose) {
   Pty pty;
   auto& timing = pax::transport_timing();
   timing.gap_ms = 40;
+  // A first thread makes a sanitizer runtime start its own helper thread; count after that.
+  std::thread([] {}).join();
   const size_t fds = paxtest::proc_entries("/proc/self/fd"), threads = paxtest::proc_entries("/proc/self/task");
   strModbusMConnect* c = serial_slot(40);
   ASSERT_EQ(ModbusMConnect_Init(1, pty.path.c_str(), c), 0);
