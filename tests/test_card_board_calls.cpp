@@ -1,16 +1,18 @@
 // Board-wide calls through the fake controller: serial-number digit packing, firmware
 // number rule, short replies of the record readers, the serial port, clock and release
-// text calls, the card list, and a trace line.
+// text calls, the card list, and the exact lines of the traced calls.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pax/pax_board.h"
 #include "pax/pax_card.h"
 #include "pax/pax_command.h"
 #include "pax/pax_debug.h"
 #include "test_card_fixture.h"
+#include "test_trace_lines.h"
 
 namespace paxtest {
 namespace {
@@ -213,6 +215,36 @@ TEST_F(BoardCalls, FailedCallPrintsItsTraceLine) {
   EXPECT_NE(out.find(",pax_get_card_soft_version:ConnectNo:7,FirmID:0x0,SubFirmID=0,return:17\r\n"), std::string::npos)
       << out;
   EXPECT_EQ(out.find("src/paxxxx,L:"), out.find("src/paxxxx"));
+}
+
+TEST_F(BoardCalls, TracedCallsPrintTheirLines) {
+  fake.on_reply(73, 0, le(uint32_t{0x80011234u}));
+  fake.on_reply(75, 0, le(uint32_t{20180903}));
+  fake.on_reply(210, 0, {'V', '1', '.', '2', 0});
+  fake.on_reply(382, 0, le(uint32_t{6}, 2024u, 5u, 17u, 13u, 45u, 59u));
+  fake.on_reply(5420, 0, cat(le(12.5f), le(int32_t{-3})));
+  uint64_t firm = 0, sub = 0;
+  char text[100];
+  int32_t t[6] = {};
+  float cpu = 0;
+  int32_t mem = 0;
+  pax_set_debug_mode(1);
+  testing::internal::CaptureStdout();
+  pax_get_card_soft_version(kConn, &firm, &sub);
+  pax_get_release_version(kConn, text);
+  pax_rtc_get_time(kConn, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5]);
+  pax_rtc_set_time(kConn, 2024, 5, 17, 13, 45, 59);
+  pax_get_cpu_mem_state(kConn, &cpu, &mem);
+  const std::string out = testing::internal::GetCapturedStdout();
+  pax_set_debug_mode(0);
+  const std::vector<std::string> expected = {
+      "src/paxxxx,L:n,pax_get_card_soft_version:ConnectNo:7,FirmID:0x1234e,SubFirmID=20180903,return:0\r",
+      "src/paxxxx,L:n,pax_get_release_version:ConnectNo:7,ReleaseVersion:V1.2,return:0\r",
+      "src/paxxxx,L:n,pax_rtc_get_time:ConnectNo:7,return:0\r",
+      "src/paxxxx,L:n,pax_rtc_set_time:ConnectNo:7,year:2024,month:5,day:17,hour:13,minute:45,second:59,return:0\r",
+      "src/paxxxx,L:n,pax_get_cpu_mem_state:ConnectNo:7,cpu_used:12.500000,mem_used:-3,return:0\r",
+  };
+  EXPECT_EQ(trace_messages(out), expected) << out;
 }
 
 TEST(CardList, ListsOpenRecordsInSlotOrder) {

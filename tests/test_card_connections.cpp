@@ -133,7 +133,8 @@ TEST_F(Connections, DebugTimeIsOneFrameWithoutReply) {
   ASSERT_EQ(open(0x82), 0);
   EXPECT_EQ(pax_set_connect_debug_time(kConn, 0x01020304), 0);
   ASSERT_TRUE(fake.wait_requests(1));
-  EXPECT_EQ(unstamped(fake.requests()[0].packet), Bytes({0x0A, 0, 0, 0, 0, 0, 4, 3, 2, 1}));
+  // Sent as built: the handle stays 0 (no framing stamp on a frame without reply).
+  EXPECT_EQ(fake.requests()[0].packet, Bytes({0x0A, 0, 0, 0, 0, 0, 4, 3, 2, 1}));
   EXPECT_EQ(pax_set_connect_debug_time(255, 1), 9);
 }
 
