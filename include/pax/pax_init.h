@@ -34,7 +34,9 @@ PAX_API extern uint8_t DeviceInfoListIfLoad;
  * and fills its card record. The record (and the extension-module flag) starts zeroed.
  * When a discovery step that asks for the controller's identity fails with a transport
  * code, the connection is closed again, the slot freed and that code returned; a controller
- * that does not answer a query keeps the model defaults and init returns 0. */
+ * that does not answer a query keeps the model defaults and init returns 0. The short
+ * discovery closes, frees and returns the code on any failure of its software-id query.
+ * Axis counts from the controller are capped at 64. */
 PAX_API uint16_t pax_board_init(uint16_t connect_no, uint16_t type, const char* pconnectstring, uint32_t dwBaudRate);
 /* As pax_board_init with the serial line's data bits, parity and stop bits; looks for the
  * extension module whatever the type bits; 0x8000 has no meaning. */
@@ -60,7 +62,8 @@ PAX_API int GetCardInf(uint16_t connect_no);
 /* Controller totals. */
 /* Axes of the controller (command 76); count written on success when given. */
 PAX_API uint16_t pax_get_total_axes(uint16_t connect_no, uint64_t* count);
-/* Inputs and outputs (settings 70 and 71); 65535 for a count that cannot be read; returns 0. */
+/* Inputs and outputs (settings 70 and 71); 65535 is delivered for a count that cannot be
+ * read, and the result is that read's code (the input count's first). */
 PAX_API uint16_t pax_get_total_ionum(uint16_t connect_no, uint16_t* in, uint16_t* out);
 /* Analog inputs and outputs (command 228); a count the reply does not carry is 0. */
 PAX_API uint16_t pax_get_total_adcnum(uint16_t connect_no, uint16_t* ad, uint16_t* da);
