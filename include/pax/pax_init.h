@@ -63,7 +63,7 @@ PAX_API int GetCardInf(uint16_t connect_no);
 /* Axes of the controller (command 76); count written on success when given. */
 PAX_API uint16_t pax_get_total_axes(uint16_t connect_no, uint64_t* count);
 /* Inputs and outputs (settings 70 and 71); 65535 is delivered for a count that cannot be
- * read, and the result is that read's code (the input count's first). */
+ * read, and the result is the code of the first read that failed. */
 PAX_API uint16_t pax_get_total_ionum(uint16_t connect_no, uint16_t* in, uint16_t* out);
 /* Analog inputs and outputs (command 228); a count the reply does not carry is 0. */
 PAX_API uint16_t pax_get_total_adcnum(uint16_t connect_no, uint16_t* ad, uint16_t* da);
