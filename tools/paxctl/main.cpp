@@ -29,7 +29,8 @@ struct OptionSpec {
 constexpr const char* kLinkOptions = "connect serial baud timeout trace";
 
 const OptionSpec kOptions[] = {
-    {"connect", "ADDR", "controller at a.b.c.d or a.b.c.d:port over TCP (default 127.0.0.1:5020)",
+    {"connect", "ADDR", "controller at a.b.c.d or a.b.c.d:port over TCP (default 127.0.0.1:5020, where paxsim\n"
+     "                     listens unless told otherwise)",
      [](Options& o, const std::string& v) { o.connect = v; }},
     {"serial", "DEV", "controller on the serial line DEV (a tty or pseudo-terminal) instead of TCP",
      [](Options& o, const std::string& v) { o.serial = v; }},

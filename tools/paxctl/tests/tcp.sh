@@ -48,6 +48,7 @@ expect '^all axes: stopped at once$' "${C[@]}" stop --now
 # A velocity move runs until stopped.
 expect '^axis 2: jogging in direction \+' "${C[@]}" jog 2 +
 expect '^ +2 +moving ' "${C[@]}" status 2
+refuse 1 '^paxctl: pax_pmove_unit\(0, 2, 5, 0\) returned 4: the axis is not stopped' "${C[@]}" move 2 5
 ok "${C[@]}" stop 2 --now
 expect '^ +2 +idle ' "${C[@]}" status 2
 
