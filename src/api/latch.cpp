@@ -137,17 +137,20 @@ constexpr Channel kSoftLtc{kCmdSoftLtcSetSource,     kCmdSoftLtcGetSource,     k
                            "pax_softltc_get_source", "pax_softltc_reset",      "pax_softltc_get_number",
                            "pax_softltc_get_value_unit"};
 
-// The first word of the counted reply to latch x 65536 + axis.
+// The first value of the counted reply (u32 count, then the values) to the word
+// latch x 65536 + axis. A reply without a value gives 503.
 int read_channel_word(uint16_t connect_no, uint16_t command, uint16_t latch, uint16_t axis, uint32_t& word) {
-  uint32_t v = 0, count = 0;
-  const int rc = RVPAX_Send32GetData32NMsg(connect_no, command, uint32_t{latch} << 16 | axis, &v, 1, &count);
+  uint8_t reply[kPacketBuffer];
+  const int rc = exchange_fields(connect_no, command, reply, uint32_t{latch} << 16 | axis);
   if (rc != kOk) return rc;
-  if (count < 1) return kErrReply;
-  word = v;
+  const ReplyReader r(reply);
+  uint32_t count = 0, value = 0;
+  if (!r.field(0, count) || count < 1 || !r.field(4, value)) return kErrReply;
+  word = value;
   return kOk;
 }
 
-int set_source(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
+int channel_set_source(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
                uint16_t ltc_source) {
   const uint32_t words[] = {latch, axis, ltc_source};
   const int rc = RVPAX_SendData32NMsg(connect_no, ch.set_source, words, 3);
@@ -156,7 +159,7 @@ int set_source(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t l
   return rc;
 }
 
-int get_source(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
+int channel_get_source(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
                uint16_t* ltc_source) {
   uint32_t word = 0;
   const int rc = read_channel_word(connect_no, ch.get_source, latch, axis, word);
@@ -166,13 +169,13 @@ int get_source(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t l
   return rc;
 }
 
-int reset(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch) {
+int channel_reset(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch) {
   const int rc = send_axis(connect_no, ch.reset, latch);
   trace(rc, "%s,L:%u,%s:ConnectNo:%d,latch:%d,return:%d\r\n", kTraceSrc, line, ch.reset_name, connect_no, latch, rc);
   return rc;
 }
 
-int get_number(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
+int channel_number(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
                int32_t* number) {
   uint32_t word = 0;
   const int rc = read_channel_word(connect_no, ch.number, latch, axis, word);
@@ -182,7 +185,7 @@ int get_number(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t l
   return rc;
 }
 
-int get_value(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis, double* value) {
+int channel_value(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis, double* value) {
   uint32_t word = 0;
   const int rc = read_channel_word(connect_no, ch.value, latch, axis, word);
   const double v = rc == kOk ? static_cast<double>(std::bit_cast<float>(word)) : 0.0;
@@ -493,19 +496,19 @@ PAX_API uint16_t pax_ltc_get_mode(uint16_t connect_no, uint16_t latch, uint16_t*
 }
 
 PAX_API uint16_t pax_ltc_set_source(uint16_t connect_no, uint16_t latch, uint16_t axis, uint16_t ltc_source) {
-  return api_result(pax::set_source(pax::kLtc, __LINE__, connect_no, latch, axis, ltc_source));
+  return api_result(pax::channel_set_source(pax::kLtc, __LINE__, connect_no, latch, axis, ltc_source));
 }
 PAX_API uint16_t pax_ltc_get_source(uint16_t connect_no, uint16_t latch, uint16_t axis, uint16_t* ltc_source) {
-  return api_result(pax::get_source(pax::kLtc, __LINE__, connect_no, latch, axis, ltc_source));
+  return api_result(pax::channel_get_source(pax::kLtc, __LINE__, connect_no, latch, axis, ltc_source));
 }
 PAX_API uint16_t pax_ltc_reset(uint16_t connect_no, uint16_t latch) {
-  return api_result(pax::reset(pax::kLtc, __LINE__, connect_no, latch));
+  return api_result(pax::channel_reset(pax::kLtc, __LINE__, connect_no, latch));
 }
 PAX_API uint16_t pax_ltc_get_number(uint16_t connect_no, uint16_t latch, uint16_t axis, int32_t* number) {
-  return api_result(pax::get_number(pax::kLtc, __LINE__, connect_no, latch, axis, number));
+  return api_result(pax::channel_number(pax::kLtc, __LINE__, connect_no, latch, axis, number));
 }
 PAX_API uint16_t pax_ltc_get_value_unit(uint16_t connect_no, uint16_t latch, uint16_t axis, double* value) {
-  return api_result(pax::get_value(pax::kLtc, __LINE__, connect_no, latch, axis, value));
+  return api_result(pax::channel_value(pax::kLtc, __LINE__, connect_no, latch, axis, value));
 }
 
 PAX_API uint16_t pax_set_latch_stop_axis(uint16_t connect_no, uint16_t latch, uint16_t num, const uint16_t* axislist) {
@@ -559,19 +562,19 @@ PAX_API uint16_t pax_softltc_get_mode(uint16_t connect_no, uint16_t latch, uint1
 }
 
 PAX_API uint16_t pax_softltc_set_source(uint16_t connect_no, uint16_t latch, uint16_t axis, uint16_t ltc_source) {
-  return api_result(pax::set_source(pax::kSoftLtc, __LINE__, connect_no, latch, axis, ltc_source));
+  return api_result(pax::channel_set_source(pax::kSoftLtc, __LINE__, connect_no, latch, axis, ltc_source));
 }
 PAX_API uint16_t pax_softltc_get_source(uint16_t connect_no, uint16_t latch, uint16_t axis, uint16_t* ltc_source) {
-  return api_result(pax::get_source(pax::kSoftLtc, __LINE__, connect_no, latch, axis, ltc_source));
+  return api_result(pax::channel_get_source(pax::kSoftLtc, __LINE__, connect_no, latch, axis, ltc_source));
 }
 PAX_API uint16_t pax_softltc_reset(uint16_t connect_no, uint16_t latch) {
-  return api_result(pax::reset(pax::kSoftLtc, __LINE__, connect_no, latch));
+  return api_result(pax::channel_reset(pax::kSoftLtc, __LINE__, connect_no, latch));
 }
 PAX_API uint16_t pax_softltc_get_number(uint16_t connect_no, uint16_t latch, uint16_t axis, int32_t* number) {
-  return api_result(pax::get_number(pax::kSoftLtc, __LINE__, connect_no, latch, axis, number));
+  return api_result(pax::channel_number(pax::kSoftLtc, __LINE__, connect_no, latch, axis, number));
 }
 PAX_API uint16_t pax_softltc_get_value_unit(uint16_t connect_no, uint16_t latch, uint16_t axis, double* value) {
-  return api_result(pax::get_value(pax::kSoftLtc, __LINE__, connect_no, latch, axis, value));
+  return api_result(pax::channel_value(pax::kSoftLtc, __LINE__, connect_no, latch, axis, value));
 }
 
 // ---- kept for older applications ----
