@@ -157,14 +157,7 @@ int read_slot(uint16_t connect_no, const SlotRange& range, uint16_t n, float* va
 }
 
 int get_float_slot(uint16_t connect_no, uint16_t command, uint16_t slot, float* value) {
-  if (value == nullptr) return kErrArg;
-  uint8_t request[kPacketBuffer];
-  uint8_t reply[kPacketBuffer];
-  PacketWriter w(request, sizeof request, command);
-  w.put(slot);
-  const int rc = send_packet(connect_no, w, reply);
-  if (rc != kOk) return rc;
-  return ReplyReader(reply).field(0, *value) ? kOk : kErrReply;
+  return value == nullptr ? kErrArg : get_value(connect_no, command, value, slot);
 }
 
 // ---- PWM packets ----

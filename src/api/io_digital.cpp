@@ -53,20 +53,10 @@ uint16_t api_map_type(uint8_t wire) {
   return 0;
 }
 
-// The request of a command whose reply carries one value at reply byte 10.
+// The bit and port reads of the command layer refuse a missing output rather than drop it.
 template <class T, class... In>
 int read_value(uint16_t connect_no, uint16_t command, T* out, In... in) {
-  if (out == nullptr) return kErrArg;
-  uint8_t request[kPacketBuffer];
-  uint8_t reply[kPacketBuffer];
-  PacketWriter w(request, sizeof request, command);
-  (w.put(in), ...);
-  const int rc = send_packet(connect_no, w, reply);
-  if (rc != kOk) return rc;
-  T value{};
-  if (!ReplyReader(reply).field(0, value)) return kErrReply;
-  *out = value;
-  return kOk;
+  return out == nullptr ? kErrArg : get_value(connect_no, command, out, in...);
 }
 
 template <class... In>

@@ -84,18 +84,6 @@ int send_fields(uint16_t connect_no, uint16_t command, In... in) {
   return exchange(connect_no, command, reply, [&](PacketWriter& w) { (w.put(in), ...); });
 }
 
-// A request of scalar fields whose reply carries one value at byte 10.
-template <class T, class... In>
-int get_value(uint16_t connect_no, uint16_t command, T* out, In... in) {
-  uint8_t reply[kPacketBuffer];
-  const int rc = exchange(connect_no, command, reply, [&](PacketWriter& w) { (w.put(in), ...); });
-  if (rc != kOk) return rc;
-  T value{};
-  if (!ReplyReader(reply).field(0, value)) return kErrReply;
-  if (out != nullptr) *out = value;
-  return kOk;
-}
-
 // Counted reply: u32 count, then count u32 values. The count may exceed neither the caller's
 // capacity nor what the reply carries.
 int take_counted(const uint8_t* reply, uint32_t* out, size_t capacity, uint32_t* out_count) {
