@@ -49,7 +49,8 @@ TEST_F(AxisSignals, ModeSettersWriteTheirSettingsInOrderOrRouteToTheModule) {
       {"limit level 4: nothing sent", {}, [] { return pax_set_el_mode(kConn, 2, 1, 4, 0); }, {}, {}, 2, {}},
       {"limit enable 4: nothing sent", {}, [] { return pax_set_el_mode(kConn, 2, 4, 0, 0); }, {}, {}, 2, {}},
       {"limit stop mode 4: nothing sent", {}, [] { return pax_set_el_mode(kConn, 2, 0, 0, 4); }, {}, {}, 2, {}},
-      {"the first failure stops the run", {}, [] { return pax_set_el_mode(kConn, 2, 1, 0, 3); }, {{2, 0, {}}, {2, 17, {}}},
+      {"the first failure stops the run", {},
+       [] { return pax_set_el_mode(kConn, 2, 1, 0, 3); }, {{2, 0, {}}, {2, 17, {}}},
        {set8(39, 2, 1), set8(37, 2, 0)}, 17, {}},
       {"axis = axis_count: module axis 0", module_on, [] { return pax_set_el_mode(kConn, kAxes, 1, 2, 3); }, {}, {},
        0, blocks({{12, 0, 1, 2, 3}})},
@@ -148,7 +149,8 @@ TEST_F(AxisSignals, ModeGettersDeliverEveryReadAndTheFirstFailure) {
       {"decelerate-stop input: 83 level, 84 enable", [this] { outputs(77); },
        [this] { return pax_get_io_dstp_mode(kConn, 1, &a, &b); }, {setting_value(0), setting_value(1)},
        {get_setting(83, 1), get_setting(84, 1)}, 0, [this] { EXPECT_EQ(a, 1); EXPECT_EQ(b, 0); }},
-      {"null outputs are skipped, the reads still made", {}, [] { return pax_get_el_mode(kConn, 1, nullptr, nullptr, nullptr); },
+      {"null outputs are skipped, the reads still made", {},
+       [] { return pax_get_el_mode(kConn, 1, nullptr, nullptr, nullptr); },
        {setting_value(1), setting_value(1), setting_value(1)},
        {get_setting(39, 1), get_setting(37, 1), get_setting(17, 1)}, 0, {}},
   };
@@ -183,11 +185,14 @@ TEST_F(AxisSignals, ServoParameterPacketsAreGolden) {
        2, {}},
       {"error protection: 24 bytes", {}, [] { return pax_set_grant_error_protect_unit(kConn, 1, 2, 0.5, 4.0); }, {},
        {packet(453, le(uint8_t{1}, uint8_t{2}, 0.5, 4.0))}, 0, {}},
-      {"exact stop: six bytes then the inputs", {}, [=] { return pax_set_io_exactstop(kConn, 2, 3, small, 1, 0, 2, 1); },
+      {"exact stop: six bytes then the inputs", {},
+       [=] { return pax_set_io_exactstop(kConn, 2, 3, small, 1, 0, 2, 1); },
        {}, {packet(260, {2, 3, 1, 0, 2, 1, 5, 6, 7})}, 0, {}},
-      {"exact stop: an input above 255 is refused", {}, [=] { return pax_set_io_exactstop(kConn, 2, 3, list, 1, 0, 2, 1); },
+      {"exact stop: an input above 255 is refused", {},
+       [=] { return pax_set_io_exactstop(kConn, 2, 3, list, 1, 0, 2, 1); },
        {}, {}, 2, {}},
-      {"exact stop on no inputs: nothing sent", {}, [] { return pax_set_io_exactstop(kConn, 2, 0, nullptr, 1, 0, 2, 1); },
+      {"exact stop on no inputs: nothing sent", {},
+       [] { return pax_set_io_exactstop(kConn, 2, 0, nullptr, 1, 0, 2, 1); },
        {}, {}, 0, {}},
       {"exact stop on 33 inputs: 2", {}, [=] { return pax_set_io_exactstop(kConn, 2, 33, small, 1, 0, 2, 1); }, {},
        {}, 2, {}},
@@ -440,8 +445,11 @@ TEST_F(AxisSignals, ReadersAgainstExactShortAndEmptyReplies) {
 TEST_F(AxisSignals, TraceLinesInTheirExactText) {
   pax_set_debug_mode(1);
   fake.on_reply(2, 0);
-  const auto lines = trace_messages(captured([] {
+  fake.on_reply(1, 0, le(uint32_t{1}));
+  const auto lines = trace_messages(captured([this] {
     pax_set_el_mode(kConn, 2, 1, 0, 3);
+    pax_set_inp_mode(kConn, 3, 1, 0);
+    pax_get_io_dstp_mode(kConn, 1, &a, &b);
     pax_set_axis_io_map(kConn, 1, 2, 8, 0, 0.5);  // refused without a line
     pax_set_axis_io_map(kConn, 1, 2, 7, 4, 0.5);
     pax_set_rdy_mode(kConn, 1, 1, 1);  // no line
@@ -449,6 +457,8 @@ TEST_F(AxisSignals, TraceLinesInTheirExactText) {
   }));
   const std::vector<std::string> expected = {
       "src/paxxxx,L:n,pax_set_el_mode:ConnectNo:7,axis:2,enable:1,el_logic:0,el_mode:3,return:0\r",
+      "src/paxxxx,L:n,pax_set_inp_mode:ConnectNo:7,axis:3,enable:1,inp_logic:0,return:0\r",
+      "src/paxxxx,L:n,pax_get_io_dstp_mode:ConnectNo:7,axis:1,enable:1,logic:1,return:0\r",
       "src/paxxxx,L:n,pax_set_axis_io_map:ConnectNo:7,axis:1,IoType:2,MapIoType:7,MapIoIndex:4,Filter:0.500000,"
       "return:0\r",
   };

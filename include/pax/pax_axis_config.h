@@ -65,11 +65,10 @@ PAX_API int RVPAXReadElStates(uint16_t connect_no, uint16_t axis, uint8_t* first
 PAX_API int RVPAXReadHandWheelStates(uint16_t connect_no, uint16_t axis, uint8_t* first, uint8_t* second);
 /* Command 442 / 443: return-from-limit deviation (u8 axis, u8 enable, f64 deviation). */
 PAX_API int RVPAX_Motion_Set_El_Ret_Deviation(uint16_t connect_no, uint16_t axis, uint16_t enable, double deviation);
-PAX_API int RVPAX_Motion_Get_El_Ret_Deviation(uint16_t connect_no, uint16_t axis, uint16_t* enable,
-                                              double* deviation);
+PAX_API int RVPAX_Motion_Get_El_Ret_Deviation(uint16_t connect_no, uint16_t axis, uint16_t* enable, double* deviation);
 /* Command 453: error protection (u8 axis, u8 value, two f64 limits). */
-PAX_API int RVPAX_Motion_set_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t value,
-                                                      double limit1, double limit2);
+PAX_API int RVPAX_Motion_set_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t value, double limit1,
+                                                      double limit2);
 
 /* ==== Axis signals: modes ==== */
 
@@ -120,18 +119,15 @@ PAX_API uint16_t pax_get_sinp_param_unit(uint16_t connect_no, uint16_t axis, uin
 /* Command 622 / 623: following-error band (u16 axis, f64 band, u16 cycles). The reply must be
  * the 10-byte record. */
 PAX_API uint16_t pax_set_axis_err_band_unit(uint16_t connect_no, uint16_t axis, double err_band, uint16_t set_cycle);
-PAX_API uint16_t pax_get_axis_err_band_unit(uint16_t connect_no, uint16_t axis, double* err_band,
-                                            uint16_t* set_cycle);
+PAX_API uint16_t pax_get_axis_err_band_unit(uint16_t connect_no, uint16_t axis, double* err_band, uint16_t* set_cycle);
 /* Return-from-limit deviation: commands 442 / 443. */
-PAX_API uint16_t pax_set_el_ret_deviation_unit(uint16_t connect_no, uint16_t axis, uint16_t enable,
-                                               double deviation);
-PAX_API uint16_t pax_get_el_ret_deviation_unit(uint16_t connect_no, uint16_t axis, uint16_t* enable,
-                                               double* deviation);
+PAX_API uint16_t pax_set_el_ret_deviation_unit(uint16_t connect_no, uint16_t axis, uint16_t enable, double deviation);
+PAX_API uint16_t pax_get_el_ret_deviation_unit(uint16_t connect_no, uint16_t axis, uint16_t* enable, double* deviation);
 /* Error protection: commands 453 / 454 (a one-byte value and two limits). No trace. */
 PAX_API uint16_t pax_set_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t value, double limit1,
                                                   double limit2);
-PAX_API uint16_t pax_get_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t* value,
-                                                  double* limit1, double* limit2);
+PAX_API uint16_t pax_get_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t* value, double* limit1,
+                                                  double* limit2);
 /* Command 260: exact stop on up to 32 inputs (ioNum above 32: 2; 0: nothing sent, 0).
  * ioList holds ioNum input numbers, each 0..255 (NULL with ioNum above 0: 2). */
 PAX_API uint16_t pax_set_io_exactstop(uint16_t connect_no, uint16_t axis, uint16_t ioNum, const uint16_t* ioList,
@@ -221,15 +217,14 @@ PAX_API uint16_t pax_get_io_dstp_bitno(uint16_t connect_no, uint16_t axis, uint1
 /* Command 354 / 355: the axis list of one selector position, one byte per axis (at most 255
  * entries). The getter needs AxisNum (NULL: 2); AxisList must hold 255 entries (NULL: only
  * the count is reported); the reply must carry the count it announces (503). */
-PAX_API int RVPAX_HWSetAxisList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t AxisNum,
-                                const uint16_t* AxisList);
+PAX_API int RVPAX_HWSetAxisList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t AxisNum, const uint16_t* AxisList);
 PAX_API int RVPAX_HWGetAxisList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t* AxisNum, uint16_t* AxisList);
 /* Command 356 / 357: RatioNum ratios (x 100, at most 255) of one selector pair. The getter's
  * reply must carry all of them (503). */
-PAX_API int RVPAX_HWSetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t RatioSelIndex,
-                                 uint16_t RatioNum, const int32_t* RatioList);
-PAX_API int RVPAX_HWGetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t RatioSelIndex,
-                                 uint16_t RatioNum, int32_t* RatioList);
+PAX_API int RVPAX_HWSetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t RatioSelIndex, uint16_t RatioNum,
+                                 const int32_t* RatioList);
+PAX_API int RVPAX_HWGetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t RatioSelIndex, uint16_t RatioNum,
+                                 int32_t* RatioList);
 /* Commands 358 / 359: the two mode values; 360 / 361: the selector and multiplier indices. */
 PAX_API int RVPAX_HWSetMode(uint16_t connect_no, uint16_t mode, uint16_t submode);
 PAX_API int RVPAX_HWGetMode(uint16_t connect_no, uint16_t* mode, uint16_t* submode);
@@ -277,8 +272,8 @@ PAX_API uint16_t pax_set_handwheel_inmode_decimals(uint16_t connect_no, uint16_t
                                                    uint16_t reserved);
 /* Reads mode, axis list and ratio (all three, even after a failure) and returns the first
  * failure; *reserved is set to 0 in every case. axis is not used. */
-PAX_API uint16_t pax_get_handwheel_inmode_decimals(uint16_t connect_no, uint16_t axis, uint16_t* inmode,
-                                                   double* multi, double* reserved);
+PAX_API uint16_t pax_get_handwheel_inmode_decimals(uint16_t connect_no, uint16_t axis, uint16_t* inmode, double* multi,
+                                                   double* reserved);
 /* The same with an integer multiplier (read back truncated toward zero). */
 PAX_API uint16_t pax_set_handwheel_inmode(uint16_t connect_no, uint16_t axis, uint16_t inmode, int32_t multi,
                                           uint16_t reserved);

@@ -156,6 +156,53 @@ int plain_get(uint16_t connect_no, uint16_t axis, bool check_connect, std::initi
   return get_byte_settings(connect_no, axis, reads);
 }
 
+// A signal configured by two settings written and read as a pair.
+struct SettingPair {
+  uint16_t first_id, second_id;  // settings of the call's first and second value
+  bool second_first;             // the second value's setting is written and read first
+  bool set_checks_connect, get_checks_connect;
+  const char* set_name;  // trace names; null: no trace line
+  const char* get_name;
+  const char* first_label;
+  const char* second_label;
+};
+
+constexpr SettingPair kInpMode{setting::kIfINPValid, setting::kIfINPHighValid, false,    true,       false,
+                               "pax_set_inp_mode",   "pax_get_inp_mode",       "enable", "inp_logic"};
+constexpr SettingPair kRdyMode{setting::kRdyFirst, setting::kRdySecond, false, false, false, nullptr, nullptr, "", ""};
+constexpr SettingPair kIoDstpMode{setting::kIoDstpEnable, setting::kIoDstpLogic,  true,     true,   false,
+                                  "pax_set_io_dstp_mode", "pax_get_io_dstp_mode", "enable", "logic"};
+
+void trace_pair(const SettingPair& p, const char* name, unsigned line, int rc, uint16_t connect_no, uint16_t axis,
+                uint16_t first, uint16_t second) {
+  if (name == nullptr) return;
+  trace(rc, "%s,L:%u,%s:ConnectNo:%d,axis:%d,%s:%d,%s:%d,return:%d\r\n", kTraceSrc, line, name, connect_no, axis,
+        p.first_label, first, p.second_label, second, rc);
+}
+
+int set_pair(const SettingPair& p, unsigned line, uint16_t connect_no, uint16_t axis, uint16_t first, uint16_t second) {
+  const ByteSetting a{p.first_id, first}, b{p.second_id, second};
+  const int rc = p.second_first ? plain_set(connect_no, axis, p.set_checks_connect, {b, a})
+                                : plain_set(connect_no, axis, p.set_checks_connect, {a, b});
+  trace_pair(p, p.set_name, line, rc, connect_no, axis, first, second);
+  return rc;
+}
+
+int get_pair(const SettingPair& p, unsigned line, uint16_t connect_no, uint16_t axis, uint16_t* first,
+             uint16_t* second) {
+  uint16_t x = 0, y = 0;
+  bool give = false;
+  const ByteRead a{p.first_id, x}, b{p.second_id, y};
+  const int rc = p.second_first ? plain_get(connect_no, axis, p.get_checks_connect, {b, a}, give)
+                                : plain_get(connect_no, axis, p.get_checks_connect, {a, b}, give);
+  if (give) {
+    deliver(first, x);
+    deliver(second, y);
+  }
+  trace_pair(p, p.get_name, line, rc, connect_no, axis, x, y);
+  return rc;
+}
+
 // ---- state block ----
 
 // Command 69 with the axis byte; block receives reply bytes 0 .. need - 1.
@@ -286,7 +333,7 @@ int write_pin(uint16_t connect_no, uint16_t signal, uint16_t axis, uint16_t on_o
   if (bad_connect(connect_no)) return kErrNoConnection;
   if (!fit_bytes(axis, on_off)) return kErrArg;
   return send_fields(connect_no, kCmdWritePin, static_cast<uint8_t>(signal), static_cast<uint8_t>(axis),
-                        static_cast<uint8_t>(on_off));
+                     static_cast<uint8_t>(on_off));
 }
 
 // The level itself; 1 when the read fails, as the bit readers answer.
@@ -371,8 +418,8 @@ int get_err_band(uint16_t connect_no, uint16_t axis, double& err_band, uint16_t&
   return kOk;
 }
 
-constexpr size_t kElRetPadding = 9;     // the read packet is 16 bytes long
-constexpr size_t kGrantPadding = 17;    // the read packet is 24 bytes long
+constexpr size_t kElRetPadding = 9;   // the read packet is 16 bytes long
+constexpr size_t kGrantPadding = 17;  // the read packet is 24 bytes long
 
 // Reply: u8 at byte 11, then the doubles from byte 12 on.
 template <class... D>
@@ -455,26 +502,24 @@ PAX_API int RVPAXReadHandWheelStates(uint16_t connect_no, uint16_t axis, uint8_t
 PAX_API int RVPAX_Motion_Set_El_Ret_Deviation(uint16_t connect_no, uint16_t axis, uint16_t enable, double deviation) {
   if (!fit_bytes(axis, enable) || !pax::all_finite(deviation)) return kErrArg;
   return pax::send_fields(connect_no, pax::kCmdSetElRetDeviation, static_cast<uint8_t>(axis),
-                             static_cast<uint8_t>(enable), deviation);
+                          static_cast<uint8_t>(enable), deviation);
 }
 
-PAX_API int RVPAX_Motion_Get_El_Ret_Deviation(uint16_t connect_no, uint16_t axis, uint16_t* enable,
-                                              double* deviation) {
+PAX_API int RVPAX_Motion_Get_El_Ret_Deviation(uint16_t connect_no, uint16_t axis, uint16_t* enable, double* deviation) {
   uint16_t en = 0;
   double dev = 0;
-  const int rc =
-      pax::read_byte_and_doubles(connect_no, pax::kCmdGetElRetDeviation, axis, pax::kElRetPadding, en, dev);
+  const int rc = pax::read_byte_and_doubles(connect_no, pax::kCmdGetElRetDeviation, axis, pax::kElRetPadding, en, dev);
   if (rc != kOk) return rc;
   deliver(enable, en);
   deliver(deviation, dev);
   return kOk;
 }
 
-PAX_API int RVPAX_Motion_set_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t value,
-                                                      double limit1, double limit2) {
+PAX_API int RVPAX_Motion_set_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t value, double limit1,
+                                                      double limit2) {
   if (!fit_bytes(axis, value) || !pax::all_finite(limit1, limit2)) return kErrArg;
   return pax::send_fields(connect_no, pax::kCmdSetGrantErrorProtect, static_cast<uint8_t>(axis),
-                             static_cast<uint8_t>(value), limit1, limit2);
+                          static_cast<uint8_t>(value), limit1, limit2);
 }
 
 // ---- signal modes ----
@@ -485,10 +530,10 @@ PAX_API uint16_t pax_set_el_mode(uint16_t connect_no, uint16_t axis, uint16_t en
   if (pax::bad_connect(connect_no)) {
     rc = kErrNoConnection;
   } else if (enable <= pax::kMaxModeValue && el_logic <= pax::kMaxModeValue && el_mode <= pax::kMaxModeValue) {
-    rc = pax::routed_set(connect_no, axis,
-                         {{setting::kIfELValid, enable}, {setting::kIfELHighValid, el_logic},
-                          {setting::kIfDecStopWhenEl, el_mode}},
-                         [&](uint16_t a) { return RVPAXSetElMode(connect_no, a, enable, el_logic, el_mode); });
+    rc = pax::routed_set(
+        connect_no, axis,
+        {{setting::kIfELValid, enable}, {setting::kIfELHighValid, el_logic}, {setting::kIfDecStopWhenEl, el_mode}},
+        [&](uint16_t a) { return RVPAXSetElMode(connect_no, a, enable, el_logic, el_mode); });
   }
   trace(rc, "%s,L:%u,pax_set_el_mode:ConnectNo:%d,axis:%d,enable:%d,el_logic:%d,el_mode:%d,return:%d\r\n", kTraceSrc,
         __LINE__, connect_no, axis, enable, el_logic, el_mode, rc);
@@ -515,9 +560,9 @@ PAX_API uint16_t pax_get_el_mode(uint16_t connect_no, uint16_t axis, uint16_t* e
 
 PAX_API uint16_t pax_set_alm_mode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t alm_logic,
                                   uint16_t alm_action) {
-  const int rc = pax::routed_set(
-      connect_no, axis, {{setting::kIfAlarmValid, enable}, {setting::kIfAlarmHighValid, alm_logic}},
-      [&](uint16_t a) { return RVPAXSetAlmMode(connect_no, a, enable, alm_logic, alm_action); });
+  const int rc =
+      pax::routed_set(connect_no, axis, {{setting::kIfAlarmValid, enable}, {setting::kIfAlarmHighValid, alm_logic}},
+                      [&](uint16_t a) { return RVPAXSetAlmMode(connect_no, a, enable, alm_logic, alm_action); });
   trace(rc, "%s,L:%u,pax_set_alm_mode:ConnectNo:%d,axis:%d,enable:%d,alm_logic:%d,alm_action:%d,return:%d\r\n",
         kTraceSrc, __LINE__, connect_no, axis, enable, alm_logic, alm_action, rc);
   return api_result(rc);
@@ -546,26 +591,26 @@ PAX_API uint16_t pax_get_alm_mode(uint16_t connect_no, uint16_t axis, uint16_t* 
 }
 
 PAX_API uint16_t pax_set_emg_mode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t emg_logic) {
-  const int rc = pax::routed_set(connect_no, axis,
-                                 {{setting::kIfEMGHighValid, emg_logic}, {setting::kIfEMGValid, enable}},
-                                 [&](uint16_t a) { return RVPAXSetEmgMode(connect_no, a, enable, emg_logic); });
-  trace(rc, "%s,L:%u,pax_set_emg_mode:ConnectNo:%d,axis:%d,enable:%d,emg_logic:%d,return:%d\r\n", kTraceSrc,
-        __LINE__, connect_no, axis, enable, emg_logic, rc);
+  const int rc =
+      pax::routed_set(connect_no, axis, {{setting::kIfEMGHighValid, emg_logic}, {setting::kIfEMGValid, enable}},
+                      [&](uint16_t a) { return RVPAXSetEmgMode(connect_no, a, enable, emg_logic); });
+  trace(rc, "%s,L:%u,pax_set_emg_mode:ConnectNo:%d,axis:%d,enable:%d,emg_logic:%d,return:%d\r\n", kTraceSrc, __LINE__,
+        connect_no, axis, enable, emg_logic, rc);
   return api_result(rc);
 }
 
 PAX_API uint16_t pax_get_emg_mode(uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* emg_logic) {
   uint16_t en = 0, logic = 0;
   bool give = false;
-  const int rc =
-      pax::routed_get(connect_no, axis, {{setting::kIfEMGValid, en}, {setting::kIfEMGHighValid, logic}},
-                      [&](uint16_t a) { return RVPAXGetEmgMode(connect_no, a, &en, &logic); }, give);
+  const int rc = pax::routed_get(
+      connect_no, axis, {{setting::kIfEMGValid, en}, {setting::kIfEMGHighValid, logic}},
+      [&](uint16_t a) { return RVPAXGetEmgMode(connect_no, a, &en, &logic); }, give);
   if (give) {
     deliver(enable, en);
     deliver(emg_logic, logic);
   }
-  trace(rc, "%s,L:%u,pax_get_emg_mode:ConnectNo:%d,axis:%d,enable:%d,emg_logic:%d,return:%d\r\n", kTraceSrc,
-        __LINE__, connect_no, axis, en, logic, rc);
+  trace(rc, "%s,L:%u,pax_get_emg_mode:ConnectNo:%d,axis:%d,enable:%d,emg_logic:%d,return:%d\r\n", kTraceSrc, __LINE__,
+        connect_no, axis, en, logic, rc);
   return api_result(rc);
 }
 
@@ -581,8 +626,9 @@ PAX_API uint16_t pax_set_home_pin_logic(uint16_t connect_no, uint16_t axis, uint
 PAX_API uint16_t pax_get_home_pin_logic(uint16_t connect_no, uint16_t axis, uint16_t* org_logic, double* filter) {
   uint16_t logic = 0;
   bool give = false;
-  const int rc = pax::routed_get(connect_no, axis, {{setting::kIfHOMEHighValid, logic}},
-                                 [&](uint16_t a) { return RVPAXGetHomePinLogic(connect_no, a, &logic); }, give);
+  const int rc = pax::routed_get(
+      connect_no, axis, {{setting::kIfHOMEHighValid, logic}},
+      [&](uint16_t a) { return RVPAXGetHomePinLogic(connect_no, a, &logic); }, give);
   if (give) {
     deliver(org_logic, logic);
     deliver(filter, 0.0);
@@ -619,63 +665,22 @@ PAX_API uint16_t pax_get_ez_mode(uint16_t connect_no, uint16_t axis, uint16_t* e
 }
 
 PAX_API uint16_t pax_set_inp_mode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t inp_logic) {
-  const int rc =
-      pax::plain_set(connect_no, axis, true, {{setting::kIfINPValid, enable}, {setting::kIfINPHighValid, inp_logic}});
-  trace(rc, "%s,L:%u,pax_set_inp_mode:ConnectNo:%d,axis:%d,enable:%d,inp_logic:%d,return:%d\r\n", kTraceSrc,
-        __LINE__, connect_no, axis, enable, inp_logic, rc);
-  return api_result(rc);
+  return api_result(pax::set_pair(pax::kInpMode, __LINE__, connect_no, axis, enable, inp_logic));
 }
-
 PAX_API uint16_t pax_get_inp_mode(uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* inp_logic) {
-  uint16_t en = 0, logic = 0;
-  bool give = false;
-  const int rc =
-      pax::plain_get(connect_no, axis, false, {{setting::kIfINPValid, en}, {setting::kIfINPHighValid, logic}}, give);
-  if (give) {
-    deliver(enable, en);
-    deliver(inp_logic, logic);
-  }
-  trace(rc, "%s,L:%u,pax_get_inp_mode:ConnectNo:%d,axis:%d,enable:%d,inp_logic:%d,return:%d\r\n", kTraceSrc,
-        __LINE__, connect_no, axis, en, logic, rc);
-  return api_result(rc);
+  return api_result(pax::get_pair(pax::kInpMode, __LINE__, connect_no, axis, enable, inp_logic));
 }
-
 PAX_API uint16_t pax_set_rdy_mode(uint16_t connect_no, uint16_t axis, uint16_t first, uint16_t second) {
-  return api_result(
-      pax::plain_set(connect_no, axis, false, {{setting::kRdyFirst, first}, {setting::kRdySecond, second}}));
+  return api_result(pax::set_pair(pax::kRdyMode, __LINE__, connect_no, axis, first, second));
 }
-
 PAX_API uint16_t pax_get_rdy_mode(uint16_t connect_no, uint16_t axis, uint16_t* first, uint16_t* second) {
-  uint16_t a = 0, b = 0;
-  bool give = false;
-  const int rc = pax::plain_get(connect_no, axis, false, {{setting::kRdyFirst, a}, {setting::kRdySecond, b}}, give);
-  if (give) {
-    deliver(first, a);
-    deliver(second, b);
-  }
-  return api_result(rc);
+  return api_result(pax::get_pair(pax::kRdyMode, __LINE__, connect_no, axis, first, second));
 }
-
 PAX_API uint16_t pax_set_io_dstp_mode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t logic) {
-  const int rc =
-      pax::plain_set(connect_no, axis, true, {{setting::kIoDstpLogic, logic}, {setting::kIoDstpEnable, enable}});
-  trace(rc, "%s,L:%u,pax_set_io_dstp_mode:ConnectNo:%d,axis:%d,enable:%d,logic:%d,return:%d\r\n", kTraceSrc,
-        __LINE__, connect_no, axis, enable, logic, rc);
-  return api_result(rc);
+  return api_result(pax::set_pair(pax::kIoDstpMode, __LINE__, connect_no, axis, enable, logic));
 }
-
 PAX_API uint16_t pax_get_io_dstp_mode(uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* logic) {
-  uint16_t en = 0, lv = 0;
-  bool give = false;
-  const int rc =
-      pax::plain_get(connect_no, axis, false, {{setting::kIoDstpLogic, lv}, {setting::kIoDstpEnable, en}}, give);
-  if (give) {
-    deliver(enable, en);
-    deliver(logic, lv);
-  }
-  trace(rc, "%s,L:%u,pax_get_io_dstp_mode:ConnectNo:%d,axis:%d,enable:%d,logic:%d,return:%d\r\n", kTraceSrc,
-        __LINE__, connect_no, axis, en, lv, rc);
-  return api_result(rc);
+  return api_result(pax::get_pair(pax::kIoDstpMode, __LINE__, connect_no, axis, enable, logic));
 }
 
 // ---- servo parameters ----
@@ -705,13 +710,12 @@ PAX_API uint16_t pax_get_sinp_param_unit(uint16_t connect_no, uint16_t axis, uin
 
 PAX_API uint16_t pax_set_axis_err_band_unit(uint16_t connect_no, uint16_t axis, double err_band, uint16_t set_cycle) {
   const int rc = pax::set_err_band(connect_no, axis, err_band, set_cycle);
-  trace(rc, "%s,L:%u,pax_set_axis_err_band_unit:ConnectNo:%d,axis:%d,err_band:%f,set_cycle:%d,return:%d\r\n",
-        kTraceSrc, __LINE__, connect_no, axis, err_band, set_cycle, rc);
+  trace(rc, "%s,L:%u,pax_set_axis_err_band_unit:ConnectNo:%d,axis:%d,err_band:%f,set_cycle:%d,return:%d\r\n", kTraceSrc,
+        __LINE__, connect_no, axis, err_band, set_cycle, rc);
   return api_result(rc);
 }
 
-PAX_API uint16_t pax_get_axis_err_band_unit(uint16_t connect_no, uint16_t axis, double* err_band,
-                                            uint16_t* set_cycle) {
+PAX_API uint16_t pax_get_axis_err_band_unit(uint16_t connect_no, uint16_t axis, double* err_band, uint16_t* set_cycle) {
   double band = 0;
   uint16_t cycle = 0;
   const int rc = pax::get_err_band(connect_no, axis, band, cycle);
@@ -719,13 +723,12 @@ PAX_API uint16_t pax_get_axis_err_band_unit(uint16_t connect_no, uint16_t axis, 
     deliver(err_band, band);
     deliver(set_cycle, cycle);
   }
-  trace(rc, "%s,L:%u,pax_get_axis_err_band_unit:ConnectNo:%d,axis:%d,err_band:%f,set_cycle:%d,return:%d\r\n",
-        kTraceSrc, __LINE__, connect_no, axis, band, cycle, rc);
+  trace(rc, "%s,L:%u,pax_get_axis_err_band_unit:ConnectNo:%d,axis:%d,err_band:%f,set_cycle:%d,return:%d\r\n", kTraceSrc,
+        __LINE__, connect_no, axis, band, cycle, rc);
   return api_result(rc);
 }
 
-PAX_API uint16_t pax_set_el_ret_deviation_unit(uint16_t connect_no, uint16_t axis, uint16_t enable,
-                                               double deviation) {
+PAX_API uint16_t pax_set_el_ret_deviation_unit(uint16_t connect_no, uint16_t axis, uint16_t enable, double deviation) {
   const int rc = pax::bad_connect(connect_no) ? kErrNoConnection
                                               : RVPAX_Motion_Set_El_Ret_Deviation(connect_no, axis, enable, deviation);
   trace(rc, "%s,L:%u,pax_set_el_ret_deviation_unit:ConnectNo:%d,axis:%d,enable:%d,deviation:%f,return:%d\r\n",
@@ -754,8 +757,8 @@ PAX_API uint16_t pax_set_grant_error_protect_unit(uint16_t connect_no, uint16_t 
   return api_result(RVPAX_Motion_set_grant_error_protect_unit(connect_no, axis, value, limit1, limit2));
 }
 
-PAX_API uint16_t pax_get_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t* value,
-                                                  double* limit1, double* limit2) {
+PAX_API uint16_t pax_get_grant_error_protect_unit(uint16_t connect_no, uint16_t axis, uint16_t* value, double* limit1,
+                                                  double* limit2) {
   return api_result(pax::get_grant_error_protect(connect_no, axis, value, limit1, limit2));
 }
 
@@ -775,7 +778,8 @@ PAX_API uint16_t pax_set_axis_io_map(uint16_t connect_no, uint16_t axis, uint16_
                                      uint16_t MapIoIndex, double Filter) {
   if (MapIoType > pax::kMaxMapType) return kErrArg;
   const int rc = pax::set_axis_io_map(connect_no, axis, IoType, MapIoType, MapIoIndex, Filter);
-  trace(rc, "%s,L:%u,pax_set_axis_io_map:ConnectNo:%d,axis:%d,IoType:%d,MapIoType:%d,MapIoIndex:%d,Filter:%f,return:%d\r\n",
+  trace(rc,
+        "%s,L:%u,pax_set_axis_io_map:ConnectNo:%d,axis:%d,IoType:%d,MapIoType:%d,MapIoIndex:%d,Filter:%f,return:%d\r\n",
         kTraceSrc, __LINE__, connect_no, axis, IoType, MapIoType, MapIoIndex, Filter, rc);
   return api_result(rc);
 }
@@ -791,7 +795,8 @@ PAX_API uint16_t pax_get_axis_io_map(uint16_t connect_no, uint16_t axis, uint16_
     deliver(MapIoIndex, index);
     deliver(Filter, filter);
   }
-  trace(rc, "%s,L:%u,pax_get_axis_io_map:ConnectNo:%d,axis:%d,IoType:%d,MapIoType:%d,MapIoIndex:%d,Filter:%f,return:%d\r\n",
+  trace(rc,
+        "%s,L:%u,pax_get_axis_io_map:ConnectNo:%d,axis:%d,IoType:%d,MapIoType:%d,MapIoIndex:%d,Filter:%f,return:%d\r\n",
         kTraceSrc, __LINE__, connect_no, axis, IoType, type, index, filter, rc);
   return api_result(rc);
 }
@@ -800,22 +805,22 @@ PAX_API uint16_t pax_get_axis_io_map(uint16_t connect_no, uint16_t axis, uint16_
 
 PAX_API uint16_t pax_write_sevon_pin(uint16_t connect_no, uint16_t axis, uint16_t on_off) {
   const int rc = pax::write_pin(connect_no, pax::kSigServoOn, axis, on_off);
-  trace(rc, "%s,L:%u,pax_write_sevon_pin:ConnectNo:%d,axis:%d,on_off:%d,return:%d\r\n", kTraceSrc, __LINE__,
-        connect_no, axis, on_off, rc);
+  trace(rc, "%s,L:%u,pax_write_sevon_pin:ConnectNo:%d,axis:%d,on_off:%d,return:%d\r\n", kTraceSrc, __LINE__, connect_no,
+        axis, on_off, rc);
   return api_result(rc);
 }
 
 PAX_API uint16_t pax_write_erc_pin(uint16_t connect_no, uint16_t axis, uint16_t on_off) {
   const int rc = pax::write_pin(connect_no, pax::kSigErrorClear, axis, on_off);
-  trace(rc, "%s,L:%u,pax_write_erc_pin:ConnectNo:%d,axis:%d,on_off:%d,return:%d\r\n", kTraceSrc, __LINE__,
-        connect_no, axis, on_off, rc);
+  trace(rc, "%s,L:%u,pax_write_erc_pin:ConnectNo:%d,axis:%d,on_off:%d,return:%d\r\n", kTraceSrc, __LINE__, connect_no,
+        axis, on_off, rc);
   return api_result(rc);
 }
 
 PAX_API uint16_t pax_write_sen_pin(uint16_t connect_no, uint16_t axis, uint16_t on_off) {
   const int rc = pax::write_pin(connect_no, pax::kSigServoEnable, axis, on_off);
-  trace(rc, "%s,L:%u,pax_write_sen_pin:ConnectNo:%d,axis:%d,on_off:%d,return:%d\r\n", kTraceSrc, __LINE__,
-        connect_no, axis, on_off, rc);
+  trace(rc, "%s,L:%u,pax_write_sen_pin:ConnectNo:%d,axis:%d,on_off:%d,return:%d\r\n", kTraceSrc, __LINE__, connect_no,
+        axis, on_off, rc);
   return api_result(rc);
 }
 

@@ -30,12 +30,12 @@ enum : uint16_t {
   kCmdGetInput = 368,
 };
 
-constexpr uint16_t kMaxListed = 255;         // lists travel with a one-byte count
-constexpr uint16_t kMaxSetupAxes = 64;       // the multi-axis set-up serves at most this many
-constexpr size_t kRatioReplyAt = 14;         // the ratios follow a word the reply starts with
-constexpr size_t kRatioRequestPadding = 4;   // the ratio read is 13 bytes long
+constexpr uint16_t kMaxListed = 255;        // lists travel with a one-byte count
+constexpr uint16_t kMaxSetupAxes = 64;      // the multi-axis set-up serves at most this many
+constexpr size_t kRatioReplyAt = 14;        // the ratios follow a word the reply starts with
+constexpr size_t kRatioRequestPadding = 4;  // the ratio read is 13 bytes long
 constexpr size_t kInputBytes = 3;
-constexpr double kRatioScale = 100.0;        // ratios travel with two decimals
+constexpr double kRatioScale = 100.0;  // ratios travel with two decimals
 constexpr uint16_t kSetupSelector = 0;
 constexpr uint16_t kSetupRatioSelector = 255;
 constexpr uint16_t kSetupSecondMode = 0;
@@ -211,8 +211,8 @@ PAX_API int RVPAX_HWGetAxisList(uint16_t connect_no, uint16_t AxisSelIndex, uint
   return kOk;
 }
 
-PAX_API int RVPAX_HWSetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t RatioSelIndex,
-                                 uint16_t RatioNum, const int32_t* RatioList) {
+PAX_API int RVPAX_HWSetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t RatioSelIndex, uint16_t RatioNum,
+                                 const int32_t* RatioList) {
   if (!fit_bytes(AxisSelIndex, RatioSelIndex, RatioNum) || (RatioNum > 0 && RatioList == nullptr)) return kErrArg;
   uint8_t request[kPacketBuffer];
   uint8_t reply[kPacketBuffer];
@@ -222,16 +222,15 @@ PAX_API int RVPAX_HWSetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uin
   return pax::send_packet(connect_no, w, reply);
 }
 
-PAX_API int RVPAX_HWGetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t RatioSelIndex,
-                                 uint16_t RatioNum, int32_t* RatioList) {
+PAX_API int RVPAX_HWGetRatioList(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t RatioSelIndex, uint16_t RatioNum,
+                                 int32_t* RatioList) {
   if (!fit_bytes(AxisSelIndex, RatioSelIndex, RatioNum) || (RatioNum > 0 && RatioList == nullptr)) return kErrArg;
   uint8_t reply[kPacketBuffer];
   const int rc = pax::exchange_fields(connect_no, pax::kCmdGetRatioList, reply, static_cast<uint8_t>(AxisSelIndex),
                                       static_cast<uint8_t>(RatioSelIndex), static_cast<uint8_t>(RatioNum),
                                       pax::Gap{pax::kRatioRequestPadding});
   if (rc != kOk) return rc;
-  return ReplyReader(reply).copy(pax::kRatioReplyAt, RatioList, size_t{RatioNum} * sizeof(int32_t)) ? kOk
-                                                                                                    : kErrReply;
+  return ReplyReader(reply).copy(pax::kRatioReplyAt, RatioList, size_t{RatioNum} * sizeof(int32_t)) ? kOk : kErrReply;
 }
 
 PAX_API int RVPAX_HWSetMode(uint16_t connect_no, uint16_t mode, uint16_t submode) {
@@ -255,12 +254,11 @@ PAX_API int RVPAX_HWStop(uint16_t connect_no) { return RVPAX_SendNoDataMsg(conne
 
 PAX_API int RVPAX_Motion_HandWheel_Set(uint16_t connect_no, uint16_t first, uint16_t second, uint16_t third) {
   if (!fit_bytes(first, second)) return kErrArg;
-  return pax::send_fields(connect_no, pax::kCmdHandWheelSet, static_cast<uint8_t>(first),
-                             static_cast<uint8_t>(second), third);
+  return pax::send_fields(connect_no, pax::kCmdHandWheelSet, static_cast<uint8_t>(first), static_cast<uint8_t>(second),
+                          third);
 }
 
-PAX_API int RVPAX_Motion_HandWheel_GetConfig(uint16_t connect_no, uint16_t selector, uint16_t* value,
-                                             uint8_t* flag) {
+PAX_API int RVPAX_Motion_HandWheel_GetConfig(uint16_t connect_no, uint16_t selector, uint16_t* value, uint8_t* flag) {
   if (!fit_bytes(selector)) return kErrArg;
   uint8_t reply[kPacketBuffer];
   const int rc = pax::exchange_fields(connect_no, pax::kCmdHandWheelConfig, reply, static_cast<uint8_t>(selector));
@@ -322,8 +320,7 @@ PAX_API uint16_t pax_handwheel_set_emg_logic(uint16_t connect_no, uint16_t emg_l
 // A failed read reports level 1 (the all-ones value's low bit) and returns the read's code.
 PAX_API uint16_t pax_handwheel_get_emg_logic(uint16_t connect_no, uint16_t* emg_logic) {
   uint16_t v = 0;
-  const int rc =
-      pax::get_setting_u16(connect_no, pax::setting::kHandwheelEmgLogic, pax::setting::kIndexController, v);
+  const int rc = pax::get_setting_u16(connect_no, pax::setting::kHandwheelEmgLogic, pax::setting::kIndexController, v);
   deliver(emg_logic, v & pax::kEmgLevelBit);
   return api_result(rc);
 }
@@ -354,8 +351,8 @@ PAX_API uint16_t pax_set_handwheel_inmode_decimals(uint16_t connect_no, uint16_t
   return api_result(pax::single_axis_setup(connect_no, axis, inmode, multi));
 }
 
-PAX_API uint16_t pax_get_handwheel_inmode_decimals(uint16_t connect_no, uint16_t axis, uint16_t* inmode,
-                                                   double* multi, double* reserved) {
+PAX_API uint16_t pax_get_handwheel_inmode_decimals(uint16_t connect_no, uint16_t axis, uint16_t* inmode, double* multi,
+                                                   double* reserved) {
   (void)axis;
   return api_result(pax::read_single_axis_setup(connect_no, inmode, multi, reserved));
 }

@@ -106,14 +106,38 @@ int set_axis_bytes(uint16_t connect_no, uint16_t axis, std::initializer_list<Byt
   return bad_axis_index(axis) ? kErrArg : set_byte_settings(connect_no, axis, settings);
 }
 
-// Three settings read into three outputs (255 for a failed read); guards write nothing.
-int get_three(uint16_t connect_no, uint16_t axis, const uint16_t (&ids)[3], uint16_t* a, uint16_t* b, uint16_t* c) {
+// The enable, level and source settings of the home and index-pulse latches. The home latch
+// takes its level and source before it is enabled.
+struct LatchMode {
+  uint16_t enable, logic, source;
+  bool enable_last;
+  const char* set_name;
+};
+
+constexpr LatchMode kHomeLatch{setting::kIfHomeLatchValid, setting::kIfHOMELatchHighValid, setting::kIfHOMELatchSource,
+                               true, "pax_set_homelatch_mode"};
+constexpr LatchMode kEzLatch{setting::kEzLatchEnable, setting::kEzLatchLogic, setting::kEzLatchSource, false,
+                             "pax_set_ezlatch_mode"};
+
+int set_latch_mode(const LatchMode& m, unsigned line, uint16_t connect_no, uint16_t axis, uint16_t enable,
+                   uint16_t logic, uint16_t source) {
+  const ByteSetting e{m.enable, enable}, l{m.logic, logic}, s{m.source, source};
+  const int rc =
+      m.enable_last ? set_axis_bytes(connect_no, axis, {l, s, e}) : set_axis_bytes(connect_no, axis, {e, l, s});
+  trace(rc, "%s,L:%u,%s:ConnectNo:%d,axis:%d,enable:%d,logic:%d,source:%d,return:%d\r\n", kTraceSrc, line, m.set_name,
+        connect_no, axis, enable, logic, source, rc);
+  return rc;
+}
+
+// Enable, level, source into the outputs (255 for a failed read); guards write nothing.
+int get_latch_mode(const LatchMode& m, uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* logic,
+                   uint16_t* source) {
   if (bad_axis_index(axis)) return kErrArg;
   uint16_t v[3] = {};
-  const int rc = get_byte_settings(connect_no, axis, {{ids[0], v[0]}, {ids[1], v[1]}, {ids[2], v[2]}});
-  deliver(a, v[0]);
-  deliver(b, v[1]);
-  deliver(c, v[2]);
+  const int rc = get_byte_settings(connect_no, axis, {{m.enable, v[0]}, {m.logic, v[1]}, {m.source, v[2]}});
+  deliver(enable, v[0]);
+  deliver(logic, v[1]);
+  deliver(source, v[2]);
   return rc;
 }
 
@@ -129,12 +153,12 @@ struct Channel {
   const char* value_name;
 };
 
-constexpr Channel kLtc{kCmdLtcSetSource,     kCmdLtcGetSource,     kCmdLtcReset,          kCmdLtcNumber,
-                       kCmdLtcValue,         "pax_ltc_set_source", "pax_ltc_get_source",  "pax_ltc_reset",
+constexpr Channel kLtc{kCmdLtcSetSource,     kCmdLtcGetSource,        kCmdLtcReset,         kCmdLtcNumber,
+                       kCmdLtcValue,         "pax_ltc_set_source",    "pax_ltc_get_source", "pax_ltc_reset",
                        "pax_ltc_get_number", "pax_ltc_get_value_unit"};
-constexpr Channel kSoftLtc{kCmdSoftLtcSetSource,     kCmdSoftLtcGetSource,     kCmdSoftLtcReset,
-                           kCmdSoftLtcNumber,        kCmdSoftLtcValue,         "pax_softltc_set_source",
-                           "pax_softltc_get_source", "pax_softltc_reset",      "pax_softltc_get_number",
+constexpr Channel kSoftLtc{kCmdSoftLtcSetSource,        kCmdSoftLtcGetSource, kCmdSoftLtcReset,
+                           kCmdSoftLtcNumber,           kCmdSoftLtcValue,     "pax_softltc_set_source",
+                           "pax_softltc_get_source",    "pax_softltc_reset",  "pax_softltc_get_number",
                            "pax_softltc_get_value_unit"};
 
 // The first value of the counted reply (u32 count, then the values) to the word
@@ -151,21 +175,21 @@ int read_channel_word(uint16_t connect_no, uint16_t command, uint16_t latch, uin
 }
 
 int channel_set_source(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
-               uint16_t ltc_source) {
+                       uint16_t ltc_source) {
   const uint32_t words[] = {latch, axis, ltc_source};
   const int rc = RVPAX_SendData32NMsg(connect_no, ch.set_source, words, 3);
-  trace(rc, "%s,L:%u,%s:ConnectNo:%d,latch:%d,axis:%d,ltc_source:%d,return:%d\r\n", kTraceSrc, line,
-        ch.set_source_name, connect_no, latch, axis, ltc_source, rc);
+  trace(rc, "%s,L:%u,%s:ConnectNo:%d,latch:%d,axis:%d,ltc_source:%d,return:%d\r\n", kTraceSrc, line, ch.set_source_name,
+        connect_no, latch, axis, ltc_source, rc);
   return rc;
 }
 
 int channel_get_source(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
-               uint16_t* ltc_source) {
+                       uint16_t* ltc_source) {
   uint32_t word = 0;
   const int rc = read_channel_word(connect_no, ch.get_source, latch, axis, word);
   if (rc == kOk) deliver(ltc_source, word);
-  trace(rc, "%s,L:%u,%s:ConnectNo:%d,latch:%d,axis:%d,ltc_source:%d,return:%d\r\n", kTraceSrc, line,
-        ch.get_source_name, connect_no, latch, axis, static_cast<int>(word), rc);
+  trace(rc, "%s,L:%u,%s:ConnectNo:%d,latch:%d,axis:%d,ltc_source:%d,return:%d\r\n", kTraceSrc, line, ch.get_source_name,
+        connect_no, latch, axis, static_cast<int>(word), rc);
   return rc;
 }
 
@@ -176,7 +200,7 @@ int channel_reset(const Channel& ch, unsigned line, uint16_t connect_no, uint16_
 }
 
 int channel_number(const Channel& ch, unsigned line, uint16_t connect_no, uint16_t latch, uint16_t axis,
-               int32_t* number) {
+                   int32_t* number) {
   uint32_t word = 0;
   const int rc = read_channel_word(connect_no, ch.number, latch, axis, word);
   if (rc == kOk) deliver(number, word);
@@ -199,7 +223,7 @@ int ltc_set_mode(uint16_t connect_no, uint16_t latch, uint16_t ltc_mode, uint16_
   float f = 0;
   if (!fit_bytes(latch, ltc_mode, ltc_source) || !to_f32(filter, f)) return kErrArg;
   return send_fields(connect_no, kCmdLtcSetMode, static_cast<uint8_t>(latch), static_cast<uint8_t>(ltc_mode),
-                        static_cast<uint8_t>(ltc_source), f);
+                     static_cast<uint8_t>(ltc_source), f);
 }
 
 int ltc_get_mode(uint16_t connect_no, uint16_t latch, uint16_t& mode, uint16_t& logic, double& filter) {
@@ -222,7 +246,7 @@ int softltc_set_mode(uint16_t connect_no, uint16_t latch, uint16_t enable, uint1
   float f = 0;
   if (!fit_bytes(latch, enable, mode, logic) || !to_f32(filter, f)) return kErrArg;
   return send_fields(connect_no, kCmdSoftLtcSetMode, static_cast<uint8_t>(latch), static_cast<uint8_t>(enable),
-                        static_cast<uint8_t>(mode), inbit, static_cast<uint8_t>(logic), f);
+                     static_cast<uint8_t>(mode), inbit, static_cast<uint8_t>(logic), f);
 }
 
 struct SoftLtcMode {
@@ -325,7 +349,8 @@ PAX_API uint16_t pax_get_latch_mode(uint16_t connect_no, uint16_t axis, uint16_t
   (void)triger_chunnel;
   if (pax::bad_axis_index(axis)) return kErrArg;
   uint16_t all = 0, source = 0;
-  const int rc = pax::get_byte_settings(connect_no, axis, {{setting::kIfLatchAll, all}, {setting::kLatchSource, source}});
+  const int rc =
+      pax::get_byte_settings(connect_no, axis, {{setting::kIfLatchAll, all}, {setting::kLatchSource, source}});
   deliver(all_enable, all == 1 ? pax::kAllEnableOn : pax::kAllEnableOff);
   deliver(latch_source, source);
   return api_result(rc);
@@ -335,8 +360,8 @@ PAX_API uint16_t pax_get_latch_mode(uint16_t connect_no, uint16_t axis, uint16_t
 PAX_API uint16_t pax_set_ltc_mode(uint16_t connect_no, uint16_t axis, uint16_t ltc_logic, uint16_t ltc_mode,
                                   double filter) {
   const int rc = pax::set_axis_bytes(connect_no, axis, {{setting::kIfLatchHighValid, ltc_logic}});
-  trace(rc, "%s,L:%u,pax_set_ltc_mode:ConnectNo:%d,axis:%d,ltc_logic:%d,ltc_mode:%d,filter:%f,return:%d\r\n",
-        kTraceSrc, __LINE__, connect_no, axis, ltc_logic, ltc_mode, filter, rc);
+  trace(rc, "%s,L:%u,pax_set_ltc_mode:ConnectNo:%d,axis:%d,ltc_logic:%d,ltc_mode:%d,filter:%f,return:%d\r\n", kTraceSrc,
+        __LINE__, connect_no, axis, ltc_logic, ltc_mode, filter, rc);
   return api_result(rc);
 }
 
@@ -350,8 +375,8 @@ PAX_API uint16_t pax_get_ltc_mode(uint16_t connect_no, uint16_t axis, uint16_t* 
     deliver(ltc_mode, 0);
     deliver(filter, 0.0);
   }
-  trace(rc, "%s,L:%u,pax_get_ltc_mode:ConnectNo:%d,axis:%d,ltc_logic:%d,ltc_mode:%d,filter:%f,return:%d\r\n",
-        kTraceSrc, __LINE__, connect_no, axis, logic, 0, 0.0, rc);
+  trace(rc, "%s,L:%u,pax_get_ltc_mode:ConnectNo:%d,axis:%d,ltc_logic:%d,ltc_mode:%d,filter:%f,return:%d\r\n", kTraceSrc,
+        __LINE__, connect_no, axis, logic, 0, 0.0, rc);
   return api_result(rc);
 }
 
@@ -398,20 +423,12 @@ PAX_API uint16_t pax_get_latch_stop_time(uint16_t connect_no, uint16_t axis, uin
 
 PAX_API uint16_t pax_set_homelatch_mode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t logic,
                                         uint16_t source) {
-  const int rc = pax::set_axis_bytes(connect_no, axis,
-                                     {{setting::kIfHOMELatchHighValid, logic},
-                                      {setting::kIfHOMELatchSource, source},
-                                      {setting::kIfHomeLatchValid, enable}});
-  trace(rc, "%s,L:%u,pax_set_homelatch_mode:ConnectNo:%d,axis:%d,enable:%d,logic:%d,source:%d,return:%d\r\n",
-        kTraceSrc, __LINE__, connect_no, axis, enable, logic, source, rc);
-  return api_result(rc);
+  return api_result(pax::set_latch_mode(pax::kHomeLatch, __LINE__, connect_no, axis, enable, logic, source));
 }
 
 PAX_API uint16_t pax_get_homelatch_mode(uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* logic,
                                         uint16_t* source) {
-  constexpr uint16_t kIds[] = {setting::kIfHomeLatchValid, setting::kIfHOMELatchHighValid,
-                               setting::kIfHOMELatchSource};
-  return api_result(pax::get_three(connect_no, axis, kIds, enable, logic, source));
+  return api_result(pax::get_latch_mode(pax::kHomeLatch, connect_no, axis, enable, logic, source));
 }
 
 PAX_API uint16_t pax_get_homelatch_flag(uint16_t connect_no, uint16_t axis) {
@@ -437,18 +454,12 @@ PAX_API uint16_t pax_get_homelatch_value_unit(uint16_t connect_no, uint16_t axis
 
 PAX_API uint16_t pax_set_ezlatch_mode(uint16_t connect_no, uint16_t axis, uint16_t enable, uint16_t logic,
                                       uint16_t source) {
-  const int rc = pax::set_axis_bytes(
-      connect_no, axis,
-      {{setting::kEzLatchEnable, enable}, {setting::kEzLatchLogic, logic}, {setting::kEzLatchSource, source}});
-  trace(rc, "%s,L:%u,pax_set_ezlatch_mode:ConnectNo:%d,axis:%d,enable:%d,logic:%d,source:%d,return:%d\r\n", kTraceSrc,
-        __LINE__, connect_no, axis, enable, logic, source, rc);
-  return api_result(rc);
+  return api_result(pax::set_latch_mode(pax::kEzLatch, __LINE__, connect_no, axis, enable, logic, source));
 }
 
 PAX_API uint16_t pax_get_ezlatch_mode(uint16_t connect_no, uint16_t axis, uint16_t* enable, uint16_t* logic,
                                       uint16_t* source) {
-  constexpr uint16_t kIds[] = {setting::kEzLatchEnable, setting::kEzLatchLogic, setting::kEzLatchSource};
-  return api_result(pax::get_three(connect_no, axis, kIds, enable, logic, source));
+  return api_result(pax::get_latch_mode(pax::kEzLatch, connect_no, axis, enable, logic, source));
 }
 
 PAX_API uint16_t pax_get_ezlatch_flag(uint16_t connect_no, uint16_t axis) {
@@ -457,8 +468,8 @@ PAX_API uint16_t pax_get_ezlatch_flag(uint16_t connect_no, uint16_t axis) {
 
 PAX_API uint16_t pax_reset_ezlatch_flag(uint16_t connect_no, uint16_t axis) {
   const int rc = pax::send_axis(connect_no, pax::kCmdEzLatchReset, axis);
-  trace(rc, "%s,L:%u,pax_reset_ezlatch_flag:ConnectNo:%d,axis:%d,return:%d\r\n", kTraceSrc, __LINE__, connect_no,
-        axis, rc);
+  trace(rc, "%s,L:%u,pax_reset_ezlatch_flag:ConnectNo:%d,axis:%d,return:%d\r\n", kTraceSrc, __LINE__, connect_no, axis,
+        rc);
   return api_result(rc);
 }
 
@@ -583,9 +594,7 @@ PAX_API uint16_t pax_get_latch_value(uint16_t, uint16_t, int64_t*) { return kErr
 PAX_API uint16_t pax_get_latch_flag_extern(uint16_t, uint16_t) { return kErrObsolete; }
 PAX_API uint16_t pax_get_latch_value_extern(uint16_t, uint16_t, int64_t*) { return kErrObsolete; }
 PAX_API uint16_t pax_set_latch_mode_extern(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t) { return kErrObsolete; }
-PAX_API uint16_t pax_get_latch_mode_extern(uint16_t, uint16_t, uint16_t*, uint16_t*, uint16_t*) {
-  return kErrObsolete;
-}
+PAX_API uint16_t pax_get_latch_mode_extern(uint16_t, uint16_t, uint16_t*, uint16_t*, uint16_t*) { return kErrObsolete; }
 PAX_API uint16_t pax_reset_latch_flag_extern(uint16_t, uint16_t) { return kErrObsolete; }
 PAX_API uint16_t pax_get_counter_flag(uint16_t, uint16_t, uint16_t*) { return kErrObsolete; }
 PAX_API uint16_t pax_reset_counter_flag(uint16_t, uint16_t) { return kErrObsolete; }

@@ -130,8 +130,8 @@ PAX_API int RVPAX_Motion_Get_Watchdog_Enable_Extern(uint16_t connect_no, uint16_
 PAX_API int RVPAX_Motion_Set_Io_Check_Control(uint16_t connect_no, uint16_t para1, uint16_t para2, uint16_t para3,
                                               uint16_t para4, uint16_t para5, uint16_t para6) {
   if (!fit_bytes(para2, para6)) return kErrArg;
-  return pax::send_fields(connect_no, pax::kCmdSetIoCheck, para1, static_cast<uint8_t>(para2), para3, para4,
-                             para5, static_cast<uint8_t>(para6));
+  return pax::send_fields(connect_no, pax::kCmdSetIoCheck, para1, static_cast<uint8_t>(para2), para3, para4, para5,
+                          static_cast<uint8_t>(para6));
 }
 
 PAX_API int RVPAX_Motion_Get_Io_Check_Control(uint16_t connect_no, uint16_t* para1, uint16_t* para2, uint16_t* para3,
@@ -145,8 +145,8 @@ PAX_API int RVPAX_Motion_Get_Io_Check_Control(uint16_t connect_no, uint16_t* par
 // ---- watchdog ----
 
 PAX_API uint16_t pax_set_watchdog_enable(uint16_t connect_no, double timer_period, uint16_t enable) {
-  const int rc = bad_connect(connect_no) ? kErrNoConnection
-                                         : RVPAX_Motion_Set_Watchdog_Enable(connect_no, timer_period, enable);
+  const int rc =
+      bad_connect(connect_no) ? kErrNoConnection : RVPAX_Motion_Set_Watchdog_Enable(connect_no, timer_period, enable);
   trace(rc, "%s,L:%u,%s:ConnectNo:%d,timer_period:%f,enable:%d,return:%d\r\n", kTraceSrc, __LINE__,
         "pax_set_watchdog_enable", connect_no, timer_period, enable, rc);
   return api_result(rc);
@@ -155,7 +155,8 @@ PAX_API uint16_t pax_set_watchdog_enable(uint16_t connect_no, double timer_perio
 PAX_API uint16_t pax_get_watchdog_enable(uint16_t connect_no, double* timer_period, uint16_t* enable) {
   double period = 0;
   uint16_t en = 0;
-  const int rc = bad_connect(connect_no) ? kErrNoConnection : RVPAX_Motion_Get_Watchdog_Enable(connect_no, &period, &en);
+  const int rc =
+      bad_connect(connect_no) ? kErrNoConnection : RVPAX_Motion_Get_Watchdog_Enable(connect_no, &period, &en);
   if (rc == kOk) {
     deliver(timer_period, period);
     deliver(enable, en);
@@ -166,10 +167,10 @@ PAX_API uint16_t pax_get_watchdog_enable(uint16_t connect_no, double* timer_peri
 }
 
 PAX_API uint16_t pax_set_watchdog_action_event(uint16_t connect_no, uint16_t event_mask) {
-  const int rc =
-      bad_connect(connect_no) ? kErrNoConnection : pax::set_event_mask(connect_no, setting::kIndexController, event_mask);
-  trace(rc, "%s,L:%u,%s:ConnectNo:%d,event_mask:%d,return:%d\r\n", kTraceSrc, __LINE__,
-        "pax_set_watchdog_action_event", connect_no, event_mask, rc);
+  const int rc = bad_connect(connect_no) ? kErrNoConnection
+                                         : pax::set_event_mask(connect_no, setting::kIndexController, event_mask);
+  trace(rc, "%s,L:%u,%s:ConnectNo:%d,event_mask:%d,return:%d\r\n", kTraceSrc, __LINE__, "pax_set_watchdog_action_event",
+        connect_no, event_mask, rc);
   return api_result(rc);
 }
 
@@ -178,8 +179,8 @@ PAX_API uint16_t pax_get_watchdog_action_event(uint16_t connect_no, uint16_t* ev
   const int rc = bad_connect(connect_no)
                      ? kErrNoConnection
                      : pax::get_event_mask(connect_no, setting::kIndexController, event_mask, shown);
-  trace(rc, "%s,L:%u,%s:ConnectNo:%d,event_mask:%d,return:%d\r\n", kTraceSrc, __LINE__,
-        "pax_get_watchdog_action_event", connect_no, shown, rc);
+  trace(rc, "%s,L:%u,%s:ConnectNo:%d,event_mask:%d,return:%d\r\n", kTraceSrc, __LINE__, "pax_get_watchdog_action_event",
+        connect_no, shown, rc);
   return api_result(rc);
 }
 
@@ -232,8 +233,8 @@ PAX_API uint16_t pax_get_watchdog_action_event_extern(uint16_t connect_no, uint1
 }
 
 PAX_API uint16_t pax_reset_watchdog_timer_extern(uint16_t connect_no, uint16_t index) {
-  const int rc =
-      bad_connect(connect_no) ? kErrNoConnection : pax::set_byte(connect_no, setting::kWatchdogReset, index, pax::kTimerReset);
+  const int rc = bad_connect(connect_no) ? kErrNoConnection
+                                         : pax::set_byte(connect_no, setting::kWatchdogReset, index, pax::kTimerReset);
   trace(rc, "%s,L:%u,%s:ConnectNo:%d,index:%d,return:%d\r\n", kTraceSrc, __LINE__, "pax_reset_watchdog_timer_extern",
         connect_no, index, rc);
   return api_result(rc);
