@@ -37,6 +37,9 @@ std::string own_directory() {
 [[noreturn]] void exec_child(const std::vector<char*>& argv, int out_fd, int error_fd, pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the tool, even when it is killed
   if (getppid() != parent) _exit(127);
+  // Out of the terminal's process group: Ctrl-C reaches the tool alone, which then finishes
+  // its step and stops the controller itself.
+  setpgid(0, 0);
   dup2(out_fd, STDOUT_FILENO);
   close(out_fd);
   execvp(argv[0], argv.data());
