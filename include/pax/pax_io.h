@@ -174,6 +174,7 @@ PAX_API uint16_t pax_get_ain_action(uint16_t connect_no, uint16_t channel, uint1
                                     uint16_t* action, double* actpara);
 /* State byte of the channel, not a code: 0 when the read fails or connect_no is above 254. */
 PAX_API uint16_t pax_get_ain_state(uint16_t connect_no, uint16_t channel);
+/* Sends the low byte of ain_state (command 353); no trace line. */
 PAX_API uint16_t pax_set_ain_state(uint16_t connect_no, uint16_t ain_state);
 
 /* ---- Analog outputs, laser, dispensing ---- */

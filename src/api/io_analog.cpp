@@ -580,9 +580,9 @@ PAX_API uint16_t pax_get_ain_state(uint16_t connect_no, uint16_t channel) {
   return rc == kOk ? state : 0;
 }
 
+// The controller keeps the AD state in one byte: the low byte of ain_state.
 PAX_API uint16_t pax_set_ain_state(uint16_t connect_no, uint16_t ain_state) {
-  if (!fit_bytes(ain_state)) return kErrArg;
-  return api_result(RVPAX_SendData8Msg(connect_no, pax::kCmdSetAinState, static_cast<uint8_t>(ain_state)));
+  return api_result(RVPAX_SendData8Msg(connect_no, pax::kCmdSetAinState, static_cast<uint8_t>(ain_state & 0xFF)));
 }
 
 // ---- analog outputs, laser, dispensing ----
