@@ -440,6 +440,8 @@ TEST_F(AnalogIo, ReadersRefuseWhatTheyCannotSendOrWrite) {
   float f = 5;
   EXPECT_EQ(pax_get_pwm_fix_high_width(kConn, 0, &u, nullptr), 2);
   EXPECT_EQ(pax_get_pwm_fix_high_width(kConn, 0, nullptr, &d), 2);
+  EXPECT_EQ(pax_get_pwm_fix_high_width(kConn, 256, &u, &d), 2);
+  EXPECT_EQ(pax_get_ain_extern(kConn, 256, &d), 2);
   EXPECT_EQ(pax_get_pwm_output(kConn, 256, &d, &d), 2);
   EXPECT_EQ(pax_get_pwm_follow_speed(kConn, 256, &u, &d, &d, &d), 2);
   EXPECT_EQ(motion_get_pwm_follow_speed(kConn, 256, 0, &u, &d, &d, &d), 2);
@@ -469,6 +471,88 @@ TEST_F(AnalogIo, PathPwmReadBackSendsOnlyThePwmNumber) {
   EXPECT_EQ(packets(), std::vector<Bytes>{packet(181, {3})});
   EXPECT_DOUBLE_EQ(duty, 0.5);
   EXPECT_DOUBLE_EQ(freq, 2.5);
+}
+
+TEST_F(AnalogIo, TraceLinesNameEveryArgumentAndOutput) {
+  fake.on_reply(349, 0, le(int32_t{-1500}));
+  fake.on_reply(352, 0, {0x81});
+  fake.on_reply(249, 0, counted(le(uint32_t{1}, uint32_t{300})));
+  fake.on_reply(1, 0, le(uint32_t{1}));
+  fake.on_reply(181, 0, Fields(20).at(12, 0.25f).at(16, uint32_t{1000001}).reply_payload());
+  fake.on_reply(218, 0, le(uint16_t{0x0201}, uint16_t{12}));
+  fake.on_reply(179, 0, Fields(25).at(12, 0.5f).at(16, uint32_t{7250}).at(20, uint8_t{4}).at(21, uint32_t{100500}).reply_payload());
+  fake.on_reply(153, 0, counted(le(uint32_t{2}, uint32_t{1})));
+  fake.on_reply(155, 0, counted(le(f32_bits(0.75f), f32_bits(0.125f))));
+  fake.on_reply(641, 0, cat({1}, le(0.004)));
+  fake.on_reply(351, 0, Fields(21).at(11, uint8_t{1}).reply_payload());
+  fake.on_reply(516, 0, le(uint16_t{2500}, uint16_t{0}));
+  fake.on_reply(348, 0, Fields(53).reply_payload());
+  uint16_t a = 0, b = 0, c = 0;
+  double x = 0, y = 0, z = 0;
+  double P[3] = {}, Q[5] = {}, T[2] = {};
+  expect_trace_lines({
+      {"ain", "pax_get_ain:ConnectNo:7,channel:3,return:0", [] { pax_get_ain(kConn, 3); }},
+      {"ain extern", "pax_get_ain_extern:ConnectNo:7,channel:3,Value:-1.500000,return:0",
+       [&] { pax_get_ain_extern(kConn, 3, &x); }},
+      {"set ain action",
+       "pax_set_ain_action:ConnectNo:7,channel:4,mode:1,fvoltage:2.500000,action:3,actpara:-1.250000,return:0",
+       [] { pax_set_ain_action(kConn, 4, 1, 2.5, 3, -1.25); }},
+      {"ain state", "pax_get_ain_state:ConnectNo:7,channel:1,return:0", [] { pax_get_ain_state(kConn, 1); }},
+      {"set da", "pax_set_da_output:ConnectNo:7,channel:1,Vout:2.500000,return:0",
+       [] { pax_set_da_output(kConn, 1, 2.5); }},
+      {"set laser", "pax_laser_set_output:ConnectNo:7,Enable:1,Width:300,return:0",
+       [] { pax_laser_set_output(kConn, 1, 300); }},
+      {"get laser", "pax_laser_get_output:ConnectNo:7,Enable:1,Width:300,return:0",
+       [&] { pax_laser_get_output(kConn, &a, &b); }},
+      {"set pwm enable", "pax_set_pwm_enable:ConnectNo:7,pwm:3,enable:1,return:0",
+       [] { pax_set_pwm_enable(kConn, 3, 1); }},
+      {"get pwm enable", "pax_get_pwm_enable:ConnectNo:7,pwm:3,enable:1,return:0",
+       [&] { pax_get_pwm_enable(kConn, 3, &a); }},
+      {"set pwm", "pax_set_pwm_output:ConnectNo:7,PwmNo:3,fDuty:0.500000,fFre:1000.000000,return:0",
+       [] { pax_set_pwm_output(kConn, 3, 0.5, 1000.0); }},
+      {"get pwm", "pax_get_pwm_output:ConnectNo:7,PwmNo:4,fDuty:0.250000,fFre:1000.001000,return:0",
+       [&] { pax_get_pwm_output(kConn, 4, &x, &y); }},
+      {"pwm burst", "pax_set_pwm_output_num:ConnectNo:7,PwmNo:1,fDuty:0.300000,fFre:5000.000000,num:7,return:0",
+       [] { pax_set_pwm_output_num(kConn, 1, 0.3, 5000.0, 7); }},
+      {"force level", "pax_force_pwm_output_level:ConnectNo:7,PwmNo:2,level:1,return:0",
+       [] { pax_force_pwm_output_level(kConn, 2, 1); }},
+      {"pwm state", "pax_get_pwm_output_state:ConnectNo:7,PwmNo:5,state:2,level:1,num:12,return:0",
+       [&] { pax_get_pwm_output_state(kConn, 5, &a, &b, &c); }},
+      {"set follow speed",
+       "pax_set_pwm_follow_speed:ConnectNo:7,pwm_no:2,mode:4,MaxVel:100.500000,MaxValue:7.250000,OutValue:0.500000,"
+       "return:0",
+       [] { pax_set_pwm_follow_speed(kConn, 2, 4, 100.5, 7.25, 0.5); }},
+      {"get follow speed",
+       "pax_get_pwm_follow_speed:ConnectNo:7,pwm_no:1,mode:4,MaxVel:100.500000,MaxValue:7.250000,OutValue:0.500000,"
+       "return:0",
+       [&] { pax_get_pwm_follow_speed(kConn, 1, &a, &x, &y, &z); }},
+      {"set follow on/off", "pax_set_pwm_follow_onoff:ConnectNo:7,PwmNo:1,Crd:2,on_off:1,return:0",
+       [] { pax_set_pwm_follow_onoff(kConn, 1, 2, 1); }},
+      {"get follow on/off", "pax_get_pwm_follow_onoff:ConnectNo:7,PwmNo:3,Crd:2,on_off:1,return:0",
+       [&] { pax_get_pwm_follow_onoff(kConn, 3, &a, &b); }},
+      {"set on/off duty", "pax_set_pwm_onoff_duty:ConnectNo:7,PwmNo:3,fOnDuty:0.750000,fOffDuty:0.125000,return:0",
+       [] { pax_set_pwm_onoff_duty(kConn, 3, 0.75, 0.125); }},
+      {"get on/off duty", "pax_get_pwm_onoff_duty:ConnectNo:7,PwmNo:3,fOnDuty:0.750000,fOffDuty:0.125000,return:0",
+       [&] { pax_get_pwm_onoff_duty(kConn, 3, &x, &y); }},
+      {"set high width", "pax_set_pwm_fix_high_width:ConnectNo:7,pwm_no:1,enable:1,high_width_s:0.002000,return:0",
+       [] { pax_set_pwm_fix_high_width(kConn, 1, 1, 0.002); }},
+      {"get high width", "pax_get_pwm_fix_high_width:ConnectNo:7,pwm_no:2,enable:1,high_width_s:0.004000,return:0",
+       [&] { pax_get_pwm_fix_high_width(kConn, 2, &a, &x); }},
+      {"io pwm", "pax_set_io_pwmoutput:ConnectNo:7,outbit:5,time1:0.010000,time2:0.020000,counts:9,return:0",
+       [] { pax_set_io_pwmoutput(kConn, 5, 0.01, 0.02, 9); }},
+      {"clear io pwm", "pax_clear_io_pwmoutput:ConnectNo:7,outbit:5,return:0", [] { pax_clear_io_pwmoutput(kConn, 5); }},
+      {"delayed reversal",
+       "pax_set_outbit_delay_reverse:ConnectNo:7,channel:1,outbit:2,outlevel:1,outtime:0.500000,outmode:3,para1:4,"
+       "para2:5,para_time:-0.250000,return:0",
+       [] { pax_set_outbit_delay_reverse(kConn, 1, 2, 1, 0.5, 3, 4, 5, -0.25); }},
+      {"get ain action", nullptr, [&] { pax_get_ain_action(kConn, 2, &a, &x, &b, &y); }},
+      {"set ain state", nullptr, [] { pax_set_ain_state(kConn, 1); }},
+      {"get da", nullptr, [&] { pax_get_da_output(kConn, 1, &z); }},
+      {"set glue", nullptr, [&] { pax_glue_set_profile(kConn, 1, 2, 3, P, Q, T); }},
+      {"get glue", nullptr, [&] { pax_glue_get_profile(kConn, 1, &a, &b, P, Q, T); }},
+  });
+  EXPECT_EQ(a, 0);  // the silent readers ran and succeeded: the glue read came last
+  EXPECT_DOUBLE_EQ(z, 2.5);
 }
 
 TEST_F(AnalogIo, ObsoleteEntryPointsReturn24WithoutTraffic) {

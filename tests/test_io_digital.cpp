@@ -445,6 +445,54 @@ TEST_F(DigitalIo, VirtualInputLevelReadsSignal255) {
   EXPECT_TRUE(fake.requests().empty());
 }
 
+// ---- trace lines ----
+
+TEST_F(DigitalIo, TracedCallsPrintTheirLinesAndTheReadersNone) {
+  controller(kSides[0], 32, kCombinedPorts);
+  controller(kSides[1], 32, kCombinedPorts);
+  fake.on(1, [](const Request& r) {
+    return reply_ok(r, le(uint32_t{r.payload()[0] == 85 ? 3u : 2500u}));
+  });
+  fake.on_reply(138, 0, le(int32_t{-4}));
+  fake.on_reply(134, 0, cat({255, 0, 4}, cat({5, 9}, le(uint32_t{1500}))));
+  fake.on_reply(506, 0, {1});
+  card().card_info[PAX_IO_MAP_LEVEL] = 0;
+  uint16_t u = 0;
+  uint64_t v = 0;
+  double d = 0;
+  expect_trace_lines({
+      {"read inbit", "pax_read_inbit:ConnectNo:7,bitno:3,IoState:1,return:0",
+       [] { pax_read_inbit(kConn, 3); }},
+      {"write outbit", "pax_write_outbit:ConnectNo:7,bitno:4,on_off:1,return:0",
+       [] { pax_write_outbit(kConn, 4, 1); }},
+      {"write outport", "pax_write_outport:ConnectNo:7,portno:0,outport_val:-1,return:0",
+       [] { pax_write_outport(kConn, 0, 0xFFFFFFFFu); }},
+      {"reverse outbit", "pax_reverse_outbit:ConnectNo:7,bitno:3,reverse_time:0.250000,return:0",
+       [] { pax_reverse_outbit(kConn, 3, 0.25); }},
+      {"set count mode", "pax_set_io_count_mode:ConnectNo:7,bitno:2,mode:1,filter:0.500000,return:0",
+       [] { pax_set_io_count_mode(kConn, 2, 1, 0.5); }},
+      {"get count mode", "pax_get_io_count_mode:ConnectNo:7,bitno:6,mode:3,filter:2.500000,return:0",
+       [&] { pax_get_io_count_mode(kConn, 6, &u, &d); }},
+      {"set count value", "pax_set_io_count_value:ConnectNo:7,bitno:9,CountValue:-5,return:0",
+       [] { pax_set_io_count_value(kConn, 9, -5); }},
+      {"set virtual map",
+       "pax_set_io_map_virtual:ConnectNo:7,bitno:7,MapIoType:3,MapIoIndex:200,Filter:0.012500,return:0",
+       [] { pax_set_io_map_virtual(kConn, 7, 3, 200, 0.0125); }},
+      {"read inbit ex", nullptr, [&] { pax_read_inbit_ex(kConn, 3, &u); }},
+      {"read outbit", nullptr, [] { pax_read_outbit(kConn, 3); }},
+      {"read outbit ex", nullptr, [&] { pax_read_outbit_ex(kConn, 3, &u); }},
+      {"read inport", nullptr, [] { pax_read_inport(kConn, 0); }},
+      {"read inport ex", nullptr, [&] { pax_read_inport_ex(kConn, 0, &v); }},
+      {"read outport", nullptr, [] { pax_read_outport(kConn, 0); }},
+      {"read outport ex", nullptr, [&] { pax_read_outport_ex(kConn, 0, &v); }},
+      {"get count value", nullptr, [&] { pax_get_io_count_value(kConn, 4, &v); }},
+      {"get virtual map", nullptr, [&] { pax_get_io_map_virtual(kConn, 4, &u, &u, &d); }},
+      {"read virtual inbit", nullptr, [] { pax_read_inbit_virtual(kConn, 4); }},
+  });
+  EXPECT_EQ(v, 0xFFFFFFFCu);  // the scripted replies were taken: the silent rows succeeded
+  EXPECT_DOUBLE_EQ(d, 1.5);
+}
+
 // ---- command layer ----
 
 TEST_F(DigitalIo, CommandLayerReadersAgainstExactShortAndEmptyReplies) {

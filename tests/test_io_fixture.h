@@ -4,6 +4,7 @@
 #ifndef PAX_TESTS_TEST_IO_FIXTURE_H
 #define PAX_TESTS_TEST_IO_FIXTURE_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "pax/pax_io.h"
 #include "test_can_module.h"
 #include "test_card_fixture.h"
+#include "test_trace_lines.h"
 
 namespace paxtest {
 
@@ -52,6 +54,26 @@ class IoTest : public CardTest {
     testing::internal::CaptureStdout();
     f();
     return testing::internal::GetCapturedStdout();
+  }
+
+  // One call and the line it must print in trace mode 1: the message behind
+  // "src/paxxxx,L:n," without its "\r\n", or null for a call that prints nothing.
+  struct TraceRow {
+    const char* name;
+    const char* expected;
+    std::function<void()> call;
+  };
+  static void expect_trace_lines(const std::vector<TraceRow>& rows) {
+    pax_set_debug_mode(1);
+    for (const TraceRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      const std::vector<std::string> lines = trace_messages(captured(row.call));
+      if (row.expected == nullptr) {
+        EXPECT_TRUE(lines.empty()) << lines.front();
+      } else {
+        EXPECT_EQ(lines, std::vector<std::string>{std::string("src/paxxxx,L:n,") + row.expected + "\r"});
+      }
+    }
   }
 
   FakeModule module{fake};
