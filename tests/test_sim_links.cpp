@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <latch>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -37,11 +38,15 @@ TEST_F(SimLinks, SixteenClientsAtOnce) {
   std::latch all_open(kClients);
   std::latch all_done(kClients);
   std::atomic<int> failures{0};
+  std::mutex board_lock;  // the library keeps its count of open boards without a lock
   std::vector<std::thread> threads;
   for (int i = 0; i < kClients; ++i) {
     threads.emplace_back([&, i] {
       const auto conn = static_cast<uint16_t>(20 + i);
-      if (pax_board_init(conn, kTcp, address().c_str(), 0) != 0) ++failures;
+      {
+        std::lock_guard lock(board_lock);
+        if (pax_board_init(conn, kTcp, address().c_str(), 0) != 0) ++failures;
+      }
       all_open.arrive_and_wait();  // every client holds its link at once from here
       const std::string name = "client" + std::to_string(i);
       for (int j = 0; j < 40; ++j) {
@@ -54,6 +59,7 @@ TEST_F(SimLinks, SixteenClientsAtOnce) {
         }
       }
       all_done.arrive_and_wait();
+      std::lock_guard lock(board_lock);
       pax_board_close(conn);
     });
   }

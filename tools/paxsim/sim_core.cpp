@@ -131,6 +131,12 @@ const SettingHook* Core::setting_hook(uint16_t id) const {
   return it == setting_hooks_.end() ? nullptr : &it->second;
 }
 
+std::vector<uint16_t> Core::command_codes() const {
+  std::vector<uint16_t> codes;
+  for (const auto& entry : commands_) codes.push_back(entry.first);
+  return codes;
+}
+
 const LiveVar* Core::live_var(const std::string& name, unsigned& index) const {
   for (const LiveVar& v : live_vars_) {
     const size_t n = std::strlen(v.prefix);

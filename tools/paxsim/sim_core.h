@@ -142,6 +142,8 @@ class Core {
   size_t serve(Session& session, const uint8_t* request, uint8_t* reply);
 
   const SettingHook* setting_hook(uint16_t id) const;
+  // Every command code a subsystem registered, in no particular order.
+  std::vector<uint16_t> command_codes() const;
   // The family and index a live variable name (upper case) names; nullptr when none.
   const LiveVar* live_var(const std::string& name, unsigned& index) const;
 
