@@ -276,14 +276,19 @@ TEST_F(Latch, ReadersAgainstExactShortAndEmptyReplies) {
 TEST_F(Latch, TraceLinesAndObsoleteEntryPoints) {
   pax_set_debug_mode(1);
   fake.on_reply(405, 0, one_word(6));
+  fake.on_reply(201, 0, le(int64_t{1250}));
   const auto lines = trace_messages(captured([this] {
     pax_ltc_get_number(kConn, 2, 3, &number);
+    pax_reset_homelatch_flag(kConn, 3);
+    pax_get_ezlatch_value_unit(kConn, 1, pos);
     pax_softltc_reset(kConn, 1);
     pax_get_latch_mode(kConn, 1, &a, &b, &c);  // no line
     pax_get_latch_flag(kConn, 1);              // no line
   }));
   const std::vector<std::string> expected = {
       "src/paxxxx,L:n,pax_ltc_get_number:ConnectNo:7,latch:2,axis:3,number:6,return:0\r",
+      "src/paxxxx,L:n,pax_reset_homelatch_flag:ConnectNo:7,axis:3,return:0\r",
+      "src/paxxxx,L:n,pax_get_ezlatch_value_unit:ConnectNo:7,axis:1,pos:1.250000,return:0\r",
       "src/paxxxx,L:n,pax_softltc_reset:ConnectNo:7,latch:1,return:0\r",
   };
   EXPECT_EQ(lines, expected);

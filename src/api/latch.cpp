@@ -86,6 +86,27 @@ int read_axis_positions(uint16_t connect_no, uint16_t command, uint16_t axis, do
   return kOk;
 }
 
+// The flag reset and the value read of one per-axis latch, with the names they trace under.
+struct AxisLatch {
+  uint16_t reset, value;
+  const char* reset_name;
+  const char* value_name;
+};
+
+constexpr AxisLatch kAxisLatch{kCmdLatchFlagClear, kCmdLatchValue, "pax_reset_latch_flag", "pax_get_latch_value_unit"};
+constexpr AxisLatch kHomeLatchFamily{kCmdHomeLatchReset, kCmdHomeLatchValue, "pax_reset_homelatch_flag",
+                                     "pax_get_homelatch_value_unit"};
+constexpr AxisLatch kEzLatchFamily{kCmdEzLatchReset, kCmdEzLatchValue, "pax_reset_ezlatch_flag",
+                                   "pax_get_ezlatch_value_unit"};
+
+int latched_positions(const AxisLatch& l, unsigned line, uint16_t connect_no, uint16_t axis, double* pos) {
+  double first = 0;
+  const int rc = read_axis_positions(connect_no, l.value, axis, pos, first);
+  trace(rc, "%s,L:%u,%s:ConnectNo:%d,axis:%d,pos:%f,return:%d\r\n", kTraceSrc, line, l.value_name, connect_no, axis,
+        first, rc);
+  return rc;
+}
+
 // A flag at reply byte 10; 0 when the exchange fails.
 template <class T>
 int read_flag(uint16_t connect_no, uint16_t command, uint16_t axis) {
@@ -99,6 +120,12 @@ int read_flag(uint16_t connect_no, uint16_t command, uint16_t axis) {
 int send_axis(uint16_t connect_no, uint16_t command, uint16_t axis) {
   if (!fit_bytes(axis)) return kErrArg;
   return RVPAX_SendData8Msg(connect_no, command, static_cast<uint8_t>(axis));
+}
+
+int reset_flag(const AxisLatch& l, unsigned line, uint16_t connect_no, uint16_t axis) {
+  const int rc = send_axis(connect_no, l.reset, axis);
+  trace(rc, "%s,L:%u,%s:ConnectNo:%d,axis:%d,return:%d\r\n", kTraceSrc, line, l.reset_name, connect_no, axis, rc);
+  return rc;
 }
 
 // Settings of one axis; no axis beyond 63 reaches them.
@@ -385,18 +412,11 @@ PAX_API uint16_t pax_get_latch_flag(uint16_t connect_no, uint16_t axis) {
 }
 
 PAX_API uint16_t pax_reset_latch_flag(uint16_t connect_no, uint16_t axis) {
-  const int rc = RVPAX_Motion_Encoder_ClearLatchFlag(connect_no, axis);
-  trace(rc, "%s,L:%u,pax_reset_latch_flag:ConnectNo:%d,axis:%d,return:%d\r\n", kTraceSrc, __LINE__, connect_no, axis,
-        rc);
-  return api_result(rc);
+  return api_result(pax::reset_flag(pax::kAxisLatch, __LINE__, connect_no, axis));
 }
 
 PAX_API uint16_t pax_get_latch_value_unit(uint16_t connect_no, uint16_t axis, double* pos) {
-  double first = 0;
-  const int rc = pax::read_axis_positions(connect_no, pax::kCmdLatchValue, axis, pos, first);
-  trace(rc, "%s,L:%u,pax_get_latch_value_unit:ConnectNo:%d,axis:%d,pos:%f,return:%d\r\n", kTraceSrc, __LINE__,
-        connect_no, axis, first, rc);
-  return api_result(rc);
+  return api_result(pax::latched_positions(pax::kAxisLatch, __LINE__, connect_no, axis, pos));
 }
 
 PAX_API uint16_t pax_set_latch_stop_time(uint16_t connect_no, uint16_t axis, uint32_t time) {
@@ -436,18 +456,11 @@ PAX_API uint16_t pax_get_homelatch_flag(uint16_t connect_no, uint16_t axis) {
 }
 
 PAX_API uint16_t pax_reset_homelatch_flag(uint16_t connect_no, uint16_t axis) {
-  const int rc = pax::send_axis(connect_no, pax::kCmdHomeLatchReset, axis);
-  trace(rc, "%s,L:%u,pax_reset_homelatch_flag:ConnectNo:%d,axis:%d,return:%d\r\n", kTraceSrc, __LINE__, connect_no,
-        axis, rc);
-  return api_result(rc);
+  return api_result(pax::reset_flag(pax::kHomeLatchFamily, __LINE__, connect_no, axis));
 }
 
 PAX_API uint16_t pax_get_homelatch_value_unit(uint16_t connect_no, uint16_t axis, double* pos) {
-  double first = 0;
-  const int rc = pax::read_axis_positions(connect_no, pax::kCmdHomeLatchValue, axis, pos, first);
-  trace(rc, "%s,L:%u,pax_get_homelatch_value_unit:ConnectNo:%d,axis:%d,pos:%f,return:%d\r\n", kTraceSrc, __LINE__,
-        connect_no, axis, first, rc);
-  return api_result(rc);
+  return api_result(pax::latched_positions(pax::kHomeLatchFamily, __LINE__, connect_no, axis, pos));
 }
 
 // ---- index-pulse latch ----
@@ -467,18 +480,11 @@ PAX_API uint16_t pax_get_ezlatch_flag(uint16_t connect_no, uint16_t axis) {
 }
 
 PAX_API uint16_t pax_reset_ezlatch_flag(uint16_t connect_no, uint16_t axis) {
-  const int rc = pax::send_axis(connect_no, pax::kCmdEzLatchReset, axis);
-  trace(rc, "%s,L:%u,pax_reset_ezlatch_flag:ConnectNo:%d,axis:%d,return:%d\r\n", kTraceSrc, __LINE__, connect_no, axis,
-        rc);
-  return api_result(rc);
+  return api_result(pax::reset_flag(pax::kEzLatchFamily, __LINE__, connect_no, axis));
 }
 
 PAX_API uint16_t pax_get_ezlatch_value_unit(uint16_t connect_no, uint16_t axis, double* pos) {
-  double first = 0;
-  const int rc = pax::read_axis_positions(connect_no, pax::kCmdEzLatchValue, axis, pos, first);
-  trace(rc, "%s,L:%u,pax_get_ezlatch_value_unit:ConnectNo:%d,axis:%d,pos:%f,return:%d\r\n", kTraceSrc, __LINE__,
-        connect_no, axis, first, rc);
-  return api_result(rc);
+  return api_result(pax::latched_positions(pax::kEzLatchFamily, __LINE__, connect_no, axis, pos));
 }
 
 // ---- latch channels ----
