@@ -4,8 +4,8 @@
 #ifndef PAX_TESTS_TEST_MOTION_FIXTURE_H
 #define PAX_TESTS_TEST_MOTION_FIXTURE_H
 
+#include <algorithm>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -121,20 +121,27 @@ class MotionTest : public IoTest {
     }
   }
 
-  // The lines a call printed, with their time stamps cut off.
+  // The messages a call printed: each line without its "dd/mm/yyyy  hh:mm:ss:mmm " stamp.
   template <class F>
   static std::vector<std::string> trace_lines(F f) {
+    constexpr size_t kStamp = 25;
     const std::string out = captured(f);
     std::vector<std::string> lines;
-    static const std::regex stamp(R"(\d\d/\d\d/\d{4}  \d\d:\d\d:\d\d:\d\d\d ([^\n]*)\n)");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), stamp); it != std::sregex_iterator(); ++it) {
-      lines.push_back((*it)[1]);
+    for (size_t at = 0; at < out.size();) {
+      const size_t end = std::min(out.find('\n', at), out.size());
+      if (end - at > kStamp && out[at + 2] == '/' && out[at + kStamp - 1] == ' ') {
+        lines.push_back(out.substr(at + kStamp, end - at - kStamp));
+      }
+      at = end + 1;
     }
     return lines;
   }
-  // The text of a common-form line with its statement number replaced by N.
-  static std::string without_line_number(const std::string& line) {
-    return std::regex_replace(line, std::regex(R"(,L:\d+,)"), ",L:N,");
+  // A common-form line with its statement number replaced by N.
+  static std::string without_line_number(std::string line) {
+    const size_t from = line.find(",L:");
+    const size_t to = from == std::string::npos ? from : line.find(',', from + 3);
+    if (to != std::string::npos) line.replace(from, to - from, ",L:N");
+    return line;
   }
 };
 
