@@ -153,9 +153,13 @@ TEST_F(Latch, ValueReadersForOneAxisAndForAllAxes) {
     fake.on_reply(f.command, 0, le(int64_t{1000}, int64_t{2000}, int64_t{-3000}, int64_t{4}, int64_t{5}));
     EXPECT_EQ(f.read(kConn, 255, pos), 0);
     EXPECT_EQ(std::vector<double>(pos, pos + 5), (std::vector<double>{1.0, 2.0, -3.0, 0.004, 99.0}));
-    // A reply with fewer values than axes leaves pos untouched.
+    // A reply with fewer values than axes fills what it carries; one without any is refused.
     outputs();
-    fake.on_reply(f.command, 0, le(int64_t{1000}, int64_t{2000}, int64_t{3000}));
+    fake.on_reply(f.command, 0, cat(le(int64_t{1000}, int64_t{2000}, int64_t{3000}), {1, 2, 3}));
+    EXPECT_EQ(f.read(kConn, 255, pos), 0);
+    EXPECT_EQ(std::vector<double>(pos, pos + 4), (std::vector<double>{1.0, 2.0, 3.0, 99.0}));
+    outputs();
+    fake.on_reply(f.command, 0, {1, 2, 3, 4, 5, 6, 7});
     EXPECT_EQ(f.read(kConn, 255, pos), 503);
     EXPECT_EQ(pos[0], 99.0);
     // Never beyond 64 entries, whatever the card says.

@@ -294,9 +294,9 @@ PAX_API uint16_t pax_get_handwheel_inmode_extern(uint16_t connect_no, uint16_t* 
 
 /* ==== Latch: command layer (int) ==== */
 
-/* Latched values in thousandths of a user unit: one i64 for an axis, or for axis 255 one per
- * axis the connection reported at open (at most 64; values must hold 64). The reply must
- * carry every value asked for (503). values NULL: 2. */
+/* Latched values in thousandths of a user unit: one i64 for an axis (503 when the reply lacks
+ * it), or for axis 255 one per axis the connection reported at open, as many as the reply
+ * carries, at most 64 (values must hold 64; a reply without any value: 503). values NULL: 2. */
 PAX_API int RVPAX_Motion_GetHomeLatchValue(uint16_t connect_no, uint16_t axis, int64_t* values);
 PAX_API int RVPAX_Motion_Encoder_GetLatchPos(uint16_t connect_no, uint16_t axis, int64_t* values);
 PAX_API int RVPAX_Motion_GetEzLatchValue(uint16_t connect_no, uint16_t axis, int64_t* values);
@@ -328,9 +328,10 @@ PAX_API uint16_t pax_get_ltc_mode(uint16_t connect_no, uint16_t axis, uint16_t* 
 /* The axis latch flag itself (0 when the read fails). No trace. */
 PAX_API uint16_t pax_get_latch_flag(uint16_t connect_no, uint16_t axis);
 PAX_API uint16_t pax_reset_latch_flag(uint16_t connect_no, uint16_t axis);
-/* Latched position in user units: axis 0..63 fills pos[0], axis 255 fills axis_count entries
- * (pos must then hold 64); axes 64..254: 2 before any exchange. The reply must carry every
- * value (503, pos untouched). The same for the home and index-pulse latches below. */
+/* Latched position in user units: axis 0..63 fills pos[0] (503, pos untouched, when the reply
+ * lacks it); axis 255 fills axis_count entries, or fewer when the reply carries fewer, never
+ * more than 64 (pos must hold 64; a reply without any value: 503); axes 64..254: 2 before any
+ * exchange. The same for the home and index-pulse latches below. */
 PAX_API uint16_t pax_get_latch_value_unit(uint16_t connect_no, uint16_t axis, double* pos);
 /* Latch stop time: setting 95, unscaled. */
 PAX_API uint16_t pax_set_latch_stop_time(uint16_t connect_no, uint16_t axis, uint32_t time);

@@ -55,15 +55,20 @@ constexpr double kThousandths = 1000.0;
 
 // ---- per-axis latch values ----
 
-// One i64 from reply byte 10, or for axis 255 one per axis: count of them (at most 64). The
-// reply must carry every value asked for (503); values receives n.
+// One i64 from reply byte 10 (503 when the reply lacks it), or for axis 255 one per axis:
+// as many as the reply carries, at most count and at most 64 (503 when it carries none).
 int read_axis_values(uint16_t connect_no, uint16_t command, uint16_t axis, size_t count, int64_t* values, size_t& n) {
   if (values == nullptr || !fit_bytes(axis)) return kErrArg;
   uint8_t reply[kPacketBuffer];
   const int rc = exchange_fields(connect_no, command, reply, static_cast<uint8_t>(axis));
   if (rc != kOk) return rc;
-  n = axis == kAllAxes ? std::min<size_t>(count, PAX_MAX_AXES) : 1;
-  return ReplyReader(reply).copy(kReplyHead, values, n * sizeof(int64_t)) ? kOk : kErrReply;
+  const ReplyReader r(reply);
+  const size_t have = r.payload_size() / sizeof(int64_t);
+  const size_t want = axis == kAllAxes ? std::min<size_t>(count, PAX_MAX_AXES) : 1;
+  n = std::min(have, want);
+  if (n == 0 && want > 0) return kErrReply;
+  r.copy(kReplyHead, values, n * sizeof(int64_t));
+  return kOk;
 }
 
 // The command layer counts the axes the connection reported when it opened.
