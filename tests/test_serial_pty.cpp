@@ -260,6 +260,10 @@ TEST(SerialConnect, TwoBoardsSideBySideAndReopen) {
     ASSERT_EQ(ModbusMConnect_Exit(ca), 0);
     ASSERT_EQ(ModbusMConnect_Init(1, a.path.c_str(), ca), 0);
   }
+  // Opening an object that is still open closes its previous port first.
+  const size_t fds = paxtest::proc_entries("/proc/self/fd");
+  ASSERT_EQ(ModbusMConnect_Init(1, a.path.c_str(), ca), 0);
+  EXPECT_EQ(paxtest::proc_entries("/proc/self/fd"), fds);
   ModbusMConnect_Exit(ca);
   ModbusMConnect_Exit(cb);
 }
