@@ -239,49 +239,34 @@ int Session::custom(strModbusSlave* slave, const uint8_t* request, uint8_t* repl
 
 namespace {
 
-// Runs one register hook on the feeding session's core under the state lock.
+// Runs one register hook on the feeding session's state under its lock; reads first run a
+// command block that waits, so they see its outcome.
 template <class Fn>
-int with_state(Fn&& fn) {
+int locked(bool read, Fn&& fn) {
   if (t_feeding == nullptr) return 1;
-  return fn(t_feeding);
+  State& st = t_feeding->state();
+  std::lock_guard lock(st.mu);
+  const double now = st.clock.now();
+  if (read) run_module_command(st, now);
+  return fn(st, now);
 }
 
 }  // namespace
 
 int Session::set_coil(uint16_t address, uint8_t value) {
-  return with_state([&](Session* s) {
-    State& st = s->core_.state();
-    std::lock_guard lock(st.mu);
-    return coil_write(st, st.clock.now(), address, value);
-  });
+  return locked(false, [&](State& st, double now) { return coil_write(st, now, address, value); });
 }
 
 int Session::get_coil(uint16_t address, uint8_t* value) {
-  return with_state([&](Session* s) {
-    State& st = s->core_.state();
-    std::lock_guard lock(st.mu);
-    const double now = st.clock.now();
-    run_module_command(st, now);
-    return coil_read(st, now, address, *value);
-  });
+  return locked(true, [&](State& st, double now) { return coil_read(st, now, address, *value); });
 }
 
 int Session::set_register(uint16_t address, uint16_t value) {
-  return with_state([&](Session* s) {
-    State& st = s->core_.state();
-    std::lock_guard lock(st.mu);
-    return register_write(st, st.clock.now(), address, value);
-  });
+  return locked(false, [&](State& st, double now) { return register_write(st, now, address, value); });
 }
 
 int Session::get_register(uint16_t address, uint16_t* value) {
-  return with_state([&](Session* s) {
-    State& st = s->core_.state();
-    std::lock_guard lock(st.mu);
-    const double now = st.clock.now();
-    run_module_command(st, now);
-    return register_read(st, now, address, *value);
-  });
+  return locked(true, [&](State& st, double now) { return register_read(st, now, address, *value); });
 }
 
 }  // namespace paxsim

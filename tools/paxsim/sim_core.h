@@ -169,6 +169,7 @@ class Session {
 
   void feed(const uint8_t* bytes, size_t n);
   unsigned id() const { return id_; }
+  State& state() { return core_.state(); }
 
   // The array named by the opening packet of a chunked array write.
   std::string chunk_array;

@@ -34,6 +34,12 @@ void settle_pulses(IoState& io, double now) {
   }
 }
 
+// A written level ends any pulse on the output.
+void set_output(IoState& io, size_t bit, bool level) {
+  io.outputs[bit] = level;
+  io.pulse_end[bit] = -1;
+}
+
 uint32_t port_value(const std::vector<uint8_t>& bits, uint32_t port) {
   uint32_t v = 0;
   for (unsigned i = 0; i < kPortBits; ++i) {
@@ -79,8 +85,7 @@ int32_t write_out_bit(Call& c) {
   uint8_t level = 0;
   IoState& io = c.st.io;
   if (!c.req.fields(bit, level) || bit >= io.outputs.size()) return kBadArg;
-  io.outputs[bit] = level != 0;
-  io.pulse_end[bit] = -1;
+  set_output(io, bit, level != 0);
   return kOk;
 }
 
@@ -92,8 +97,7 @@ int32_t write_out_port(Call& c) {
   for (unsigned i = 0; i < kPortBits; ++i) {
     const size_t bit = size_t{port} * kPortBits + i;
     if (bit >= io.outputs.size()) break;
-    io.outputs[bit] = (value >> i) & 1;
-    io.pulse_end[bit] = -1;
+    set_output(io, bit, (value >> i) & 1);
   }
   return kOk;
 }
