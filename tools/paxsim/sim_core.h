@@ -193,6 +193,12 @@ class Session {
 };
 
 // ---- subsystems: each registers its commands and sets up its state ----
+// A new subsystem lives in sim_<name>.cpp: install_<name> sizes its part of State (declared
+// in sim_state.h) and registers its handlers with core.add({{code, handler}, ...}), settings
+// it models with core.add_setting and variable families with core.add_live_var. Declare the
+// installer here and list it in kSubsystems (sim_core.cpp). A handler reads the request with
+// c.req, appends the reply payload to c.reply and returns the result code; it runs under the
+// state lock, at the simulated time c.now.
 void install_board(Core& core, State& st);
 void install_settings(Core& core, State& st);
 void install_vars(Core& core, State& st);
