@@ -103,6 +103,11 @@ TEST_F(SimMotion, PositionsCanBeSetAndReadForAllAxes) {
   double enc = 0;
   EXPECT_EQ(pax_get_encoder_unit(kConn, 2, &enc), 0);
   EXPECT_EQ(enc, -4.0);
+  double ex = 0;
+  EXPECT_EQ(pax_get_position_ex_unit(kConn, 2, &ex), 0);
+  EXPECT_EQ(ex, 12.345);
+  EXPECT_EQ(pax_get_encoder_ex_unit(kConn, 2, &ex), 0);
+  EXPECT_EQ(ex, -4.0);
   double all[64] = {};
   EXPECT_EQ(pax_get_position_unit(kConn, 255, all), 0);
   EXPECT_EQ(all[2], 12.345);

@@ -257,6 +257,8 @@ enum : uint16_t {
   kCmdSetProfileAcc = 392,
   kCmdGetProfileAcc = 393,
   kCmdPmoveAbs = 450,
+  kCmdPositionEx = 489,
+  kCmdEncoderEx = 490,
   kCmdPmoveRel = 451,
   kCmdVmoveWords = 452,
   kCmdChangeSpeed = 706,
@@ -561,6 +563,16 @@ int32_t write_position(Call& c) {
   return a == nullptr ? kBadArg : kKinds[K].write(*a, c.now, v);
 }
 
+// One f64 for the axis named by a u16.
+template <size_t K>
+int32_t read_position_ex(Call& c) {
+  uint16_t n = 0;
+  Axis* a = c.req.get(0, n) ? axis_at(c.st, n) : nullptr;
+  if (a == nullptr) return kBadArg;
+  c.reply.put(kKinds[K].read(*a, c.now));
+  return kOk;
+}
+
 // Four bytes per axis: thousandths on the 260 family, an f32 elsewhere.
 void put_speed(Call& c, Axis& a) {
   const double v = a.speed(c.now);
@@ -748,6 +760,8 @@ void install_motion(Core& core, State& st) {
       {kCmdPmoveAbs, pmove_abs, Since::kNewer},
       {kCmdPmoveRel, pmove_rel, Since::kNewer},
       {kCmdVmoveWords, vmove_words},
+      {kCmdPositionEx, read_position_ex<kCommandPos>},
+      {kCmdEncoderEx, read_position_ex<kEncoderPos>},
       {kCmdChangeSpeed, change_speed_cmd, Since::kNewer},
       {kCmdResetTarget, new_target, Since::kNewer},
       {kCmdUpdateTarget, new_target, Since::kNewer},
