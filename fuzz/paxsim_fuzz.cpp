@@ -57,10 +57,15 @@ void custom_request(paxsim::Session& s, Input& in, const std::vector<uint16_t>& 
   const uint8_t pick = in.byte();
   const uint16_t code = pick < 224 && !codes.empty() ? codes[pick % codes.size()] : in.word();
   const size_t payload = in.byte() % 64 * (in.byte() % 4 == 0 ? 8 : 1);
-  std::vector<uint8_t> f = {kModbusSlaveId, kFnCustom};
   const auto len = static_cast<uint16_t>(payload + kModbusPacketHead);
-  f.insert(f.end(), {static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(code),
-                     static_cast<uint8_t>(code >> 8), 0, 0});
+  std::vector<uint8_t> f = {kModbusSlaveId,
+                            kFnCustom,
+                            static_cast<uint8_t>(len),
+                            static_cast<uint8_t>(len >> 8),
+                            static_cast<uint8_t>(code),
+                            static_cast<uint8_t>(code >> 8),
+                            0,
+                            0};
   const uint8_t shape = in.byte();
   in.bytes(f, payload);
   // Most payloads lead with an axis, bit or channel number: keep it small now and then, as
