@@ -85,13 +85,13 @@ class RawClient {
 
   bool connected() const { return connected_; }
   bool send(const Bytes& b) { return ::send(fd_, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size()); }
-  // Reads until n bytes arrived or 2 s passed.
-  Bytes receive(size_t n) {
+  // Reads until n bytes arrived or nothing came for wait_ms.
+  Bytes receive(size_t n, int wait_ms = 2000) {
     Bytes got;
     uint8_t buf[4096];
     while (got.size() < n) {
       pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 2000) <= 0) break;
+      if (poll(&p, 1, wait_ms) <= 0) break;
       const ssize_t r = recv(fd_, buf, sizeof buf, 0);
       if (r <= 0) break;
       got.insert(got.end(), buf, buf + r);
@@ -108,6 +108,24 @@ class RawClient {
   int fd_ = -1;
   bool connected_ = false;
 };
+
+// True when the stream is whole frames, each with its CRC (by the fixture's own framing).
+bool all_framed(const Bytes& b) {
+  size_t at = 0;
+  while (at < b.size()) {
+    if (b.size() - at < 5 || b[at] != 8) return false;
+    const uint8_t fn = b[at + 1];
+    const size_t n = fn == 70                ? (b[at + 2] | b[at + 3] << 8) + 4u
+                     : fn >= 0x80            ? 5u
+                     : fn == 1 || fn == 3    ? b[at + 2] + 5u
+                                             : 8u;
+    if (n > b.size() - at) return false;
+    const Bytes frame(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
+    if (frame_plain(Bytes(frame.begin(), frame.end() - 2)) != frame) return false;
+    at += n;
+  }
+  return true;
+}
 
 Bytes software_id_request() { return frame_custom(70, le(uint16_t{6}, uint16_t{73}, uint16_t{0x1234})); }
 
@@ -136,7 +154,7 @@ TEST_F(SimLinks, GarbageNeitherCrashesNorWedgesTheLink) {
   EXPECT_EQ(RVPAXGetSoftwareId(kConn, &id), 0);
   EXPECT_EQ(id, 1542u);
   // Whatever came back was framed; after a pause the raw link answers a sound request.
-  raw.receive(1 << 20);
+  EXPECT_TRUE(all_framed(raw.receive(1 << 20, 100)));
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   ASSERT_TRUE(raw.send(software_id_request()));
   const Bytes reply = raw.receive(18);
