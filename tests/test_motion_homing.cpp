@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pax/pax_axis_config.h"
 #include "test_motion_fixture.h"
 
 namespace paxtest {
@@ -209,6 +210,30 @@ TEST_F(MotionHoming, FixedOffsetReadersCheckWhatArrived) {
   sentinels();
   EXPECT_EQ(pax_get_home_position_unit(kConn, 1, &a, &x), 100);
   EXPECT_EQ(a, 77);
+}
+
+TEST_F(MotionHoming, HomeInputAsLimitSwitchThroughTheIoMap) {
+  // Types 0, 1, 2 are the IO map of the home signal (2) with map types 2, 0, 1 and the axis
+  // as map index, filter 0.
+  const uint16_t map_type[] = {2, 0, 1};
+  for (const uint32_t level_value : {4096u, 4097u}) {
+    for (uint16_t type = 0; type < 3; ++type) {
+      SCOPED_TRACE(type);
+      level(PAX_IO_MAP_LEVEL, level_value);
+      clear();
+      EXPECT_EQ(pax_set_axis_io_map(kConn, 3, 2, map_type[type], 3, 0.0), 0);
+      EXPECT_EQ(pax_set_el_home(kConn, 3, type), 0);
+      const std::vector<Bytes> sent = packets();
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_EQ(sent[1], sent[0]);
+      EXPECT_EQ(sent[1][2], 133);
+    }
+  }
+  clear();
+  EXPECT_EQ(pax_set_el_home(kConn, 3, 3), 2);
+  EXPECT_TRUE(fake.requests().empty());
+  fake.on_reply(133, 6, {});
+  EXPECT_EQ(pax_set_el_home(kConn, 3, 1), 6);
 }
 
 TEST_F(MotionHoming, TraceLine) {

@@ -7,6 +7,7 @@
 #include "api/errors.h"
 #include "api/motion.h"
 #include "command/settings.h"
+#include "pax/pax_axis_config.h"
 #include "pax/pax_can.h"
 #include "pax/pax_motion.h"
 #include "support/zdebug.h"
@@ -413,6 +414,12 @@ PAX_API uint16_t pax_set_ez_count(uint16_t connect_no, uint16_t axis, uint16_t e
 
 PAX_API uint16_t pax_get_ez_count(uint16_t connect_no, uint16_t axis, uint16_t* ez_count) {
   return api_result(pax::get_axis_setting(pax::kEzCount, __LINE__, connect_no, axis, ez_count));
+}
+
+// The IO map call writes the trace line.
+PAX_API uint16_t pax_set_el_home(uint16_t connect_no, uint16_t axis, uint16_t type) {
+  if (type >= std::size(pax::kElHomeMapType)) return kErrArg;
+  return pax_set_axis_io_map(connect_no, axis, pax::kHomeIoType, pax::kElHomeMapType[type], axis, 0.0);
 }
 
 
