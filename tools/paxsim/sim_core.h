@@ -174,6 +174,8 @@ class Session {
   // The array named by the opening packet of a chunked array write.
   std::string chunk_array;
   bool chunk_open = false;
+  // This link's file transfer and listing cursors (sim_files.cpp).
+  FileLink files;
 
  private:
   static int send(strModbusSlave* slave, const uint8_t* bytes, uint32_t n);
@@ -207,6 +209,7 @@ void install_io(Core& core, State& st);
 void install_analog(Core& core, State& st);
 void install_registers(Core& core, State& st);
 void install_persistent(Core& core, State& st);
+void install_files(Core& core, State& st);
 
 // ---- served by the subsystems to others (state lock held) ----
 // The model row of a firmware id (the catch-all row for ids the table does not list).

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim.h"
+#include "sim_files.h"
 #include "sim_motion.h"
 
 namespace paxsim {
@@ -107,6 +108,7 @@ struct State {
   RegisterState regs;
   ExtState ext;
   std::vector<uint8_t> persistent;
+  FileState files;
 };
 
 }  // namespace paxsim
