@@ -1,7 +1,5 @@
-// Handwheel through the fake controller: list packets with their one-byte counts and
-// unaligned ratios, two-decimal truncation, list bounds, the single- and multi-axis set-ups
-// (checked before their first packet, stopping at the first failure), the readers against
-// exact, short and empty replies, the older commands and the axis-list trace lines.
+// Handwheel through the fake controller: list packets and bounds, two-decimal ratios, set-ups,
+// readers against exact, short and empty replies, older commands and axis-list trace lines.
 #include <limits>
 
 #include "pax/pax_axis_config.h"

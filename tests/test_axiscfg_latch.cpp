@@ -1,8 +1,5 @@
-// Latches through the fake controller: setting order and axis guards, flags and resets,
-// per-axis value readers for one axis and for all axes (bounded by axis_count and by what the
-// reply carries), channel words with latch and axis in their halves, golden bytes of the
-// unaligned mode packets, readers against exact, short and empty replies, traces and the
-// obsolete entry points.
+// Latches through the fake controller: settings and guards, flags, per-axis and all-axes values,
+// golden channel packets, readers against exact, short and empty replies, traces, obsolete calls.
 #include <bit>
 #include <limits>
 

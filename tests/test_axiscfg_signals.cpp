@@ -1,8 +1,5 @@
-// Axis signal configuration through the fake controller and module: setting order and
-// indices, all-axes index 255, extension routing at axis = axis_count, the IO map in both
-// forms across io_map_level 4096/4097, pins, status words built from the state block,
-// golden bytes of the unaligned packets, readers against exact, short and empty replies,
-// traces and the obsolete entry points.
+// Axis signals through the fake controller and module: settings, module routing, IO map forms,
+// pins, status words, golden packets, readers against short replies, traces, obsolete calls.
 #include <cmath>
 #include <limits>
 

@@ -1,7 +1,5 @@
-// Watchdog and IO check through the fake controller: golden bytes of the padded and unaligned
-// packets, the one-byte event mask, indexed settings, the connection check before any
-// exchange, readers against exact, short and empty replies, and trace lines that carry the
-// call's name as an argument.
+// Watchdog and IO check through the fake controller: golden packets, one-byte event mask,
+// connection check, readers against exact, short and empty replies, traces with the call name.
 #include <limits>
 
 #include "pax/pax_axis_config.h"

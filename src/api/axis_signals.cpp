@@ -1,6 +1,5 @@
-// Axis signal configuration: limit, alarm, emergency-stop, home, index-pulse, in-position,
-// servo-ready and decelerate-stop modes (settings, or the module's blocks for extension
-// axes), the axis IO map, axis pins, the state block of command 69 and its status words.
+// Axis signal configuration: signal modes (settings, or module blocks for extension axes), the
+// axis IO map, axis pins, and the state block of command 69 with its status words.
 #include <iterator>
 
 #include "api/axis_config.h"

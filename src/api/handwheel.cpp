@@ -1,6 +1,5 @@
-// Handwheel: axis and ratio lists per selector position, input mode, selector and multiplier
-// indices, the handwheel's emergency-stop level, start and stop, the single- and multi-axis
-// set-ups built on them, and the older handwheel commands.
+// Handwheel: axis and ratio lists, mode, indices, emergency-stop level, start and stop, the
+// single- and multi-axis set-ups built on them, and the older handwheel commands.
 #include <algorithm>
 
 #include "api/axis_config.h"
