@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,17 +46,25 @@ std::set<std::string> public_header_words() {
   return words;
 }
 
+// A C identifier that does not start with an underscore (mangled names start with _Z).
+bool is_plain_name(const std::string& n) {
+  if (n.empty() || !std::isalpha(static_cast<unsigned char>(n[0]))) return false;
+  for (char ch : n) {
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
+  }
+  return true;
+}
+
 TEST(Exports, OnlyPlainNamesAllDeclared) {
   const auto names = exported_symbols();
   ASSERT_GT(names.size(), 100u) << "nm found too few symbols in " << PAX_SHARED_LIB;
   const auto declared = public_header_words();
-  const std::regex plain("^[A-Za-z][A-Za-z0-9_]*$");
   for (const auto& n : names) {
     // Linker-provided markers of the object itself.
     if (n == "_init" || n == "_fini" || n == "_edata" || n == "_end") continue;
     // Names reserved to the toolchain (the sanitizers add __odr_asan.* markers, say).
     if (n.rfind("__", 0) == 0) continue;
-    EXPECT_TRUE(std::regex_match(n, plain)) << "internal or mangled symbol exported: " << n;
+    EXPECT_TRUE(is_plain_name(n)) << "internal or mangled symbol exported: " << n;
     EXPECT_TRUE(declared.count(n)) << "exported but not declared in include/pax: " << n;
   }
 }
