@@ -209,6 +209,7 @@ void wait_until_done(uint16_t axis, uint32_t limit_ms, uint32_t poll_ms,
 }
 
 int transfer_with_progress(const std::string& label, const std::function<int()>& transfer) {
+  std::fflush(stdout);  // what the command printed so far stands before the bar
   ProgressBar bar(label);
   std::atomic<bool> running{true};
   std::thread poller([&] {

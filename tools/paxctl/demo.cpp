@@ -167,7 +167,7 @@ void move_file(std::vector<std::string>& done) {
   std::printf("uploaded \"%s\": %zu bytes, %s\n", kControllerFile, back.size(),
               back == text ? "the same as sent" : "DIFFERENT from what was sent");
   if (back != text) throw ToolFailed("the uploaded file differs from the downloaded one");
-  done.push_back("downloaded a " + std::to_string(text.size()) + "-byte file as \"" + kControllerFile +
+  done.push_back("downloaded a file of " + std::to_string(text.size()) + " bytes as \"" + kControllerFile +
                  "\" and uploaded it again unchanged (in a temporary directory, removed)");
 }
 
@@ -204,6 +204,7 @@ int run_demo(const Options& options) {
   heading("Stopping the virtual controller");
   std::string how = sim.stop();
   std::printf("stopped (%s)\n", how.c_str());
+  if (!sim.ended_cleanly()) throw ToolFailed("the virtual controller did not end cleanly: " + how);
   done.push_back("stopped the virtual controller");
 
   heading("What the demo did");

@@ -172,6 +172,7 @@ std::string SimProcess::stop() {
     how = "killed after it ignored SIGTERM for 3 s";
   } else {
     how = describe_status(status);
+    clean_ = done == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   pid_ = -1;
   if (forwarder_.joinable()) forwarder_.join();

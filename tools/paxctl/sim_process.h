@@ -32,6 +32,8 @@ class SimProcess {
   // Ends it (SIGTERM, then SIGKILL after 3 s) and reaps it; a second call does nothing.
   // Returns how it ended, as a short text.
   std::string stop();
+  // After stop(): it ended by itself with exit status 0 when asked to.
+  bool ended_cleanly() const { return clean_; }
 
  private:
   std::string read_first_line(const std::string& program);
@@ -40,6 +42,7 @@ class SimProcess {
   int out_fd_ = -1;
   std::thread forwarder_;
   std::string address_;
+  bool clean_ = false;
 };
 
 }  // namespace paxctl
