@@ -75,10 +75,10 @@ TEST_F(Handwheel, ListPacketsAndTheirBounds) {
          return r1 | r2 | pax_handwheel_set_mode(kConn, 256, 0);
        },
        {}, {packet(358, {1, 2}), packet(360, {3, 4})}, 2, {}},
-      {"move with one byte, stop without payload", {}, [] {
-         return pax_handwheel_move(kConn, 7) | pax_handwheel_stop(kConn) | pax_handwheel_move(kConn, 256);
+      {"move with the low byte, stop without payload", {}, [] {
+         return pax_handwheel_move(kConn, 7) | pax_handwheel_stop(kConn) | pax_handwheel_move(kConn, 0x1FE);
        },
-       {}, {packet(362, {7}), packet(363)}, 2, {}},
+       {}, {packet(362, {7}), packet(363), packet(362, {0xFE})}, 0, {}},
       {"emergency level: bit 0 of 3", {}, [] { return pax_handwheel_set_emg_logic(kConn, 3); }, {},
        {set_packet(97, 0, uint32_t{1})}, 0, {}},
       {"emergency level read: bit 0", [this] { outputs(); }, [this] { return pax_handwheel_get_emg_logic(kConn, &a); },

@@ -15,8 +15,8 @@
  * 10 servo-on output, 11 error-counter clear output, 13 servo enable output.
  *
  * Result codes (16-bit) unless a comment says otherwise: 0 success; 2 a bad argument (see
- * above; a value above 255 where it travels as one byte, except the watchdog event mask,
- * whose high byte is not sent; a NaN, infinite or unrepresentable double; a missing required
+ * above; a value above 255 where it travels as one byte, except the watchdog event mask and
+ * the handwheel start value, whose high byte is not sent; a NaN, infinite or unrepresentable double; a missing required
  * pointer; a list longer than its limit); 9 connect_no above 254 or not open; 24 an entry
  * point kept for older applications that does nothing; 100 a reply longer than the fixed
  * record the call reads; 503 a reply shorter than the fields the call must read (outputs
@@ -231,12 +231,12 @@ PAX_API int RVPAX_HWGetMode(uint16_t connect_no, uint16_t* mode, uint16_t* submo
 PAX_API int RVPAX_HWSetIndex(uint16_t connect_no, uint16_t AxisSelIndex, uint16_t MultiIndex);
 PAX_API int RVPAX_HWGetIndex(uint16_t connect_no, uint16_t* AxisSelIndex, uint16_t* MultiIndex);
 /* Command 362: start handwheel motion; 363: stop it. */
-PAX_API int RVPAX_HWMove(uint16_t connect_no, uint16_t value);
+PAX_API int RVPAX_HWMove(uint16_t connect_no, uint8_t value);
 PAX_API int RVPAX_HWStop(uint16_t connect_no);
 /* Older handwheel commands: 40 (u8, u8, u16), 39 (u16 and u8 back), 41 (one byte). */
 PAX_API int RVPAX_Motion_HandWheel_Set(uint16_t connect_no, uint16_t first, uint16_t second, uint16_t third);
 PAX_API int RVPAX_Motion_HandWheel_GetConfig(uint16_t connect_no, uint16_t selector, uint16_t* value, uint8_t* flag);
-PAX_API int RVPAX_Motion_HandWheel_Enter(uint16_t connect_no, uint16_t value);
+PAX_API int RVPAX_Motion_HandWheel_Enter(uint16_t connect_no, uint8_t value);
 
 /* ==== Handwheel (no trace unless a comment says so) ==== */
 
@@ -263,6 +263,7 @@ PAX_API uint16_t pax_handwheel_get_emg_logic(uint16_t connect_no, uint16_t* emg_
 /* Command 368: three input bytes; every output is required (NULL: 2); the reply must carry
  * exactly three bytes (fewer: 503, more: 100). */
 PAX_API uint16_t pax_handwheel_get_input(uint16_t connect_no, uint16_t* input1, uint16_t* input2, uint16_t* input3);
+/* Start handwheel motion with the low byte of value (command 362); stop (363). */
 PAX_API uint16_t pax_handwheel_move(uint16_t connect_no, uint16_t value);
 PAX_API uint16_t pax_handwheel_stop(uint16_t connect_no);
 /* Single-axis set-up: mode (inmode, 0), axis list [axis] of selector 0, ratio multi (second

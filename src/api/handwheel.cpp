@@ -245,9 +245,8 @@ PAX_API int RVPAX_HWGetIndex(uint16_t connect_no, uint16_t* AxisSelIndex, uint16
   return pax::read_pair(connect_no, pax::kCmdGetIndex, AxisSelIndex, MultiIndex);
 }
 
-PAX_API int RVPAX_HWMove(uint16_t connect_no, uint16_t value) {
-  if (!fit_bytes(value)) return kErrArg;
-  return RVPAX_SendData8Msg(connect_no, pax::kCmdMove, static_cast<uint8_t>(value));
+PAX_API int RVPAX_HWMove(uint16_t connect_no, uint8_t value) {
+  return RVPAX_SendData8Msg(connect_no, pax::kCmdMove, value);
 }
 PAX_API int RVPAX_HWStop(uint16_t connect_no) { return RVPAX_SendNoDataMsg(connect_no, pax::kCmdStop); }
 
@@ -271,9 +270,8 @@ PAX_API int RVPAX_Motion_HandWheel_GetConfig(uint16_t connect_no, uint16_t selec
   return kOk;
 }
 
-PAX_API int RVPAX_Motion_HandWheel_Enter(uint16_t connect_no, uint16_t value) {
-  if (!fit_bytes(value)) return kErrArg;
-  return RVPAX_SendData8Msg(connect_no, pax::kCmdHandWheelEnter, static_cast<uint8_t>(value));
+PAX_API int RVPAX_Motion_HandWheel_Enter(uint16_t connect_no, uint8_t value) {
+  return RVPAX_SendData8Msg(connect_no, pax::kCmdHandWheelEnter, value);
 }
 
 // ---- lists, modes and indices ----
@@ -337,8 +335,9 @@ PAX_API uint16_t pax_handwheel_get_input(uint16_t connect_no, uint16_t* input1, 
   return kOk;
 }
 
+// The controller takes the start code as one byte: its low byte is sent.
 PAX_API uint16_t pax_handwheel_move(uint16_t connect_no, uint16_t value) {
-  return api_result(RVPAX_HWMove(connect_no, value));
+  return api_result(RVPAX_HWMove(connect_no, static_cast<uint8_t>(value & 0xFF)));
 }
 PAX_API uint16_t pax_handwheel_stop(uint16_t connect_no) { return api_result(RVPAX_HWStop(connect_no)); }
 
