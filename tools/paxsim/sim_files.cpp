@@ -183,6 +183,32 @@ void notify_packet(const FileState& fs) {
   if (fs.on_transfer_packet) fs.on_transfer_packet();
 }
 
+void begin_transfer(Call& c, FileLink& link, FileLink::Dir dir, uint8_t type) {
+  link.st = &c.st;
+  link.dir = dir;
+  link.command = c.req.command();
+  link.type = type;
+  link.next_seq = 1;
+}
+
+// Whether a packet belongs to the transfer the link has open in that direction.
+bool continues(const Call& c, const FileLink& link, FileLink::Dir dir, uint8_t type) {
+  return link.dir == dir && link.command == c.req.command() && link.type == type;
+}
+
+// Both protocols: sequence 0 opens a transfer (ending any the link had open), any other
+// number goes on with it.
+template <int32_t (*Open)(Call&, FileLink&, uint8_t), int32_t (*Next)(Call&, FileLink&, uint8_t, uint16_t)>
+int32_t transfer(Call& c) {
+  uint8_t type = 0;
+  uint16_t seq = 0;
+  if (!c.req.fields(type, seq)) return kBadArg;
+  FileLink& link = c.session.files;
+  if (seq != 0) return Next(c, link, type, seq);
+  end_transfer(link);
+  return Open(c, link, type);
+}
+
 int32_t open_download(Call& c, FileLink& link, uint8_t type) {
   FileState& fs = c.st.files;
   const uint16_t code = c.req.command();
@@ -196,18 +222,9 @@ int32_t open_download(Call& c, FileLink& link, uint8_t type) {
   const StoredFile* old = to_ram ? nullptr : find_file(fs, name, false);
   const size_t room = free_bytes(fs) + (old != nullptr ? size_of(*old) : 0);
   if (size > room || (old == nullptr && !to_ram && fs.files.size() >= kMaxFiles)) return kStoreFull;
-  try {
-    link.data.reserve(size);
-  } catch (const std::bad_alloc&) {
-    return kStoreFull;
-  }
-  link.st = &c.st;
-  link.dir = FileLink::Dir::kDown;
-  link.command = code;
-  link.type = type;
+  begin_transfer(c, link, FileLink::Dir::kDown, type);
   link.name = name;
   link.size = size;
-  link.next_seq = 1;
   link.reserved = size;
   fs.reserved += size;
   return kOk;
@@ -233,20 +250,10 @@ int32_t finish_download(Call& c, FileLink& link) {
   return kOk;
 }
 
-// Download commands: the opening packet (sequence 0) announces the size and names the file;
-// data packets follow with sequence 1, 2, ... and 0xFFFF on the last one.
-int32_t download(Call& c) {
-  uint8_t type = 0;
-  uint16_t seq = 0;
-  if (!c.req.fields(type, seq)) return kBadArg;
-  FileLink& link = c.session.files;
-  if (seq == 0) {
-    end_transfer(link);
-    return open_download(c, link, type);
-  }
-  if (link.dir != FileLink::Dir::kDown || link.command != c.req.command() || link.type != type) {
-    return fail_transfer(link);
-  }
+// Download data packets: sequence 1, 2, ... and 0xFFFF on the last one, after an opening
+// that announced the size and named the file.
+int32_t download_data(Call& c, FileLink& link, uint8_t type, uint16_t seq) {
+  if (!continues(c, link, FileLink::Dir::kDown, type)) return fail_transfer(link);
   notify_packet(c.st.files);
   uint16_t n = 0;
   if (!c.req.get(kDownLenAt, n) || c.req.payload_size() < kDownDataAt || n > c.req.payload_size() - kDownDataAt) {
@@ -254,8 +261,14 @@ int32_t download(Call& c) {
   }
   const bool last = seq == kSeqLast;
   if ((!last && seq != link.next_seq) || n > link.size - link.data.size()) return fail_transfer(link);
+  // The buffer grows as data arrives, so an announced size costs nothing until it is sent.
   const uint8_t* piece = c.req.payload() + kDownDataAt;
-  link.data.insert(link.data.end(), piece, piece + n);
+  try {
+    link.data.insert(link.data.end(), piece, piece + n);
+  } catch (const std::bad_alloc&) {
+    end_transfer(link);
+    return kStoreFull;
+  }
   if (!last) {
     ++link.next_seq;
     return kOk;
@@ -267,36 +280,21 @@ int32_t download(Call& c) {
 int32_t open_upload(Call& c, FileLink& link, uint8_t type) {
   const StoredFile* file = find_file(c.st.files, name_at(c.req, kUpNameAt), c.req.command() == kCmdProgramUp);
   if (file == nullptr) return kBadArg;
-  link.st = &c.st;
-  link.dir = FileLink::Dir::kUp;
-  link.command = c.req.command();
-  link.type = type;
-  link.next_seq = 1;
+  begin_transfer(c, link, FileLink::Dir::kUp, type);
   link.source = file->data;
   link.sent = 0;
   c.reply.put(uint32_t{0}).put(static_cast<uint32_t>(file->data->size()));
   return kOk;
 }
 
-// Upload commands: the opening packet (sequence 0) names the file and gets its size; piece
-// requests 1, 2, ... get the pieces, the last one marked 0xFFFF; a request 0xFFFF aborts.
-int32_t upload(Call& c) {
-  uint8_t type = 0;
-  uint16_t seq = 0;
-  if (!c.req.fields(type, seq)) return kBadArg;
-  FileLink& link = c.session.files;
-  if (seq == 0) {
-    end_transfer(link);
-    return open_upload(c, link, type);
-  }
+// Upload piece requests 1, 2, ... after an opening that gave the size: each gets the next
+// piece, the last one marked 0xFFFF; a request 0xFFFF aborts.
+int32_t upload_piece(Call& c, FileLink& link, uint8_t type, uint16_t seq) {
   if (seq == kSeqLast) {
     if (link.dir == FileLink::Dir::kUp) end_transfer(link);
     return kOk;
   }
-  if (link.dir != FileLink::Dir::kUp || link.command != c.req.command() || link.type != type ||
-      seq != link.next_seq) {
-    return fail_transfer(link);
-  }
+  if (!continues(c, link, FileLink::Dir::kUp, type) || seq != link.next_seq) return fail_transfer(link);
   notify_packet(c.st.files);
   const std::vector<uint8_t>& data = *link.source;
   const auto n = static_cast<uint32_t>(std::min<size_t>(kUpChunk, data.size() - link.sent));
@@ -469,7 +467,6 @@ bool task_of(const Request& req, uint8_t& task) { return req.get(0, task) && tas
 
 int32_t run_program(Call& c) {
   FileState& fs = c.st.files;
-  settle_tasks(fs, c.now);
   ProgramTask& t = fs.tasks[kTaskBasic];
   if (t.state != RunState::kStopped) return kWrongState;
   if (const int32_t rc = load_program(fs, t, name_at(c.req, 0))) return rc;
@@ -480,7 +477,6 @@ int32_t run_program(Call& c) {
 int32_t pause_task(Call& c) {
   uint8_t task = 0;
   if (!task_of(c.req, task)) return kBadArg;
-  settle_tasks(c.st.files, c.now);
   ProgramTask& t = c.st.files.tasks[task];
   if (t.state != RunState::kRunning) return kWrongState;
   t.state = RunState::kPaused;
@@ -490,7 +486,6 @@ int32_t pause_task(Call& c) {
 int32_t stop_program(Call& c) {
   uint8_t task = 0;
   if (!task_of(c.req, task)) return kBadArg;
-  settle_tasks(c.st.files, c.now);
   stop_task(c.st.files.tasks[task]);
   return kOk;
 }
@@ -501,7 +496,6 @@ int32_t continue_task(Call& c) {
   uint8_t task = 0;
   if (!task_of(c.req, task)) return kBadArg;
   FileState& fs = c.st.files;
-  settle_tasks(fs, c.now);
   ProgramTask& t = fs.tasks[task];
   if (t.state == RunState::kRunning) return kWrongState;
   if (t.state == RunState::kPaused) {
@@ -519,7 +513,6 @@ int32_t continue_task(Call& c) {
 // modelled, so stepping over is stepping.
 int32_t step_program(Call& c) {
   FileState& fs = c.st.files;
-  settle_tasks(fs, c.now);
   ProgramTask& t = fs.tasks[kTaskBasic];
   if (t.state == RunState::kRunning) return kWrongState;
   if (t.state == RunState::kStopped) {
@@ -539,7 +532,6 @@ int32_t program_state(Call& c) {
     c.reply.put(stored_setting(c.st, pax::setting::kGcodeStepState, 0)[0]);
     return kOk;
   }
-  settle_tasks(c.st.files, c.now);
   c.reply.put(static_cast<uint8_t>(c.st.files.tasks[task].state));
   return kOk;
 }
@@ -548,7 +540,6 @@ int32_t program_state(Call& c) {
 int32_t current_line(Call& c) {
   uint8_t task = 0;
   if (!c.req.get(0, task) || task > kTaskGcodeStep) return kBadArg;
-  settle_tasks(c.st.files, c.now);
   const ProgramTask& t = c.st.files.tasks[task == kTaskBasic ? kTaskBasic : kTaskGcode];
   std::string_view text = line_text(t);
   text = text.substr(0, std::min(kLineTextMax, c.reply.room() - sizeof(uint16_t) - 1));
@@ -568,7 +559,6 @@ int32_t break_info(Call& c) {
 // Messages: a flag byte (1 when nothing more waits), then the next part of the text.
 int32_t read_messages(Call& c) {
   FileState& fs = c.st.files;
-  settle_tasks(fs, c.now);
   const size_t n = std::min(fs.messages.size(), kMessageChunk);
   c.reply.put(static_cast<uint8_t>(n == fs.messages.size() ? 1 : 0)).bytes(fs.messages.data(), n);
   fs.messages.erase(0, n);
@@ -632,6 +622,17 @@ int32_t plc_run_control(Call& c) {
   }
 }
 
+// Every file command first brings the running tasks up to the request's time, so what it
+// sees and changes (task states, files in use) is current.
+template <Handler Fn>
+int32_t settled(Call& c) {
+  settle_tasks(c.st.files, c.now);
+  return Fn(c);
+}
+
+constexpr Handler download = transfer<open_download, download_data>;
+constexpr Handler upload = transfer<open_upload, upload_piece>;
+
 }  // namespace
 
 FileLink::~FileLink() {
@@ -642,34 +643,34 @@ FileLink::~FileLink() {
 
 void install_files(Core& core, State&) {
   core.add({
-      {kCmdPlainDown, download},
-      {kCmdRamAndRun, download},
-      {kCmdProgramDown, download},
-      {kCmdSafeProgramDown, download},
-      {kCmdPlainUp, upload},
-      {kCmdProgramUp, upload},
-      {kCmdListPrograms, list_files},
-      {kCmdListFiles, list_files},
-      {kCmdCheckProgram, check_program},
-      {kCmdDeleteProgram, delete_program},
-      {kCmdDeleteFile, delete_file},
-      {kCmdRemovePrograms, remove_programs},
-      {kCmdRemainSpace, remaining_space},
-      {kCmdSelectProgram, select_program},
-      {kCmdRun, run_program},
-      {kCmdPause, pause_task},
-      {kCmdStop, stop_program},
-      {kCmdContinue, continue_task},
-      {kCmdStepOver, step_program},
-      {kCmdStepRun, step_program},
-      {kCmdState, program_state},
-      {kCmdCurrentLine, current_line},
-      {kCmdBreakInfo, break_info},
-      {kCmdMessages, read_messages},
-      {kCmdPlcRunState, plc_run_state},
-      {kCmdPlcSetCycle, plc_set_cycle},
-      {kCmdPlcGetCycle, plc_get_cycle},
-      {kCmdPlcRunControl, plc_run_control},
+      {kCmdPlainDown, settled<download>},
+      {kCmdRamAndRun, settled<download>},
+      {kCmdProgramDown, settled<download>},
+      {kCmdSafeProgramDown, settled<download>},
+      {kCmdPlainUp, settled<upload>},
+      {kCmdProgramUp, settled<upload>},
+      {kCmdListPrograms, settled<list_files>},
+      {kCmdListFiles, settled<list_files>},
+      {kCmdCheckProgram, settled<check_program>},
+      {kCmdDeleteProgram, settled<delete_program>},
+      {kCmdDeleteFile, settled<delete_file>},
+      {kCmdRemovePrograms, settled<remove_programs>},
+      {kCmdRemainSpace, settled<remaining_space>},
+      {kCmdSelectProgram, settled<select_program>},
+      {kCmdRun, settled<run_program>},
+      {kCmdPause, settled<pause_task>},
+      {kCmdStop, settled<stop_program>},
+      {kCmdContinue, settled<continue_task>},
+      {kCmdStepOver, settled<step_program>},
+      {kCmdStepRun, settled<step_program>},
+      {kCmdState, settled<program_state>},
+      {kCmdCurrentLine, settled<current_line>},
+      {kCmdBreakInfo, settled<break_info>},
+      {kCmdMessages, settled<read_messages>},
+      {kCmdPlcRunState, settled<plc_run_state>},
+      {kCmdPlcSetCycle, settled<plc_set_cycle>},
+      {kCmdPlcGetCycle, settled<plc_get_cycle>},
+      {kCmdPlcRunControl, settled<plc_run_control>},
   });
 }
 
