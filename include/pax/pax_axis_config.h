@@ -15,21 +15,20 @@
  * 10 servo-on output, 11 error-counter clear output, 13 servo enable output.
  *
  * Result codes (16-bit) unless a comment says otherwise: 0 success; 2 a bad argument (see
- * above; a value above 255 where it travels as one byte, except the watchdog event mask and
- * the handwheel start value, whose high byte is not sent; a NaN, infinite or unrepresentable
- * double; a missing required pointer; a list longer than its limit); 9 connect_no above 254
- * or not open; 24 an entry point kept for older applications that does nothing; 100 a reply
- * longer than the fixed record the call reads; 503 a reply shorter than the fields the call must read (outputs
- * untouched); a transport code (1, 3, 10, 501..505, 510, 520 + x); the controller's result
- * (17 not supported, ...); the module's codes (pax_can.h). A non-zero result whose low 16
- * bits are 0 is returned as 65535. Outputs are written only on success and only where a
+ * above; a value above 255 where it travels as one byte, except the watchdog event mask and the
+ * handwheel start value, whose high byte is not sent; a NaN, infinite or unrepresentable
+ * double; a missing required pointer; a list longer than its limit); 9 connect_no above 254 or
+ * not open; 24 an entry point kept for older applications that does nothing; 100 a reply longer
+ * than the fixed record the call reads; 503 a reply shorter than the fields the call must read
+ * (outputs untouched); a transport code (1, 3, 10, 501..505, 510, 520 + x); the controller's
+ * result (17 not supported, ...); the module's codes (pax_can.h). A non-zero result whose low
+ * 16 bits are 0 is returned as 65535. Outputs are written only on success and only where a
  * pointer is given, except the getters of settings: they write every output they were given
- * even when a read fails (255 for a one-byte setting, 65535 for two bytes, 4294967295 for
- * four) and return the first failing read's code. Modes, levels, sources, actions and
- * directions pass through to the controller unchecked (above 255 where they travel as one
- * byte: 2). Multi-setting configurations write
- * one setting per exchange in the order given and stop at the first failure (the settings
- * already written stay).
+ * even when a read fails (255 for a one-byte setting, 65535 for two bytes, 4294967295 for four)
+ * and return the first failing read's code. Modes, levels, sources, actions and directions pass
+ * through to the controller unchecked (above 255 where they travel as one byte: 2).
+ * Multi-setting configurations write one setting per exchange in the order given and stop at
+ * the first failure (the settings already written stay).
  *
  * Traces: each call writes one trace line when the trace mode asks for it, except where a
  * comment says "no trace".
