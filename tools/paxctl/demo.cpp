@@ -1,6 +1,5 @@
-// paxctl: the demo. Starts the virtual controller on an ephemeral local port, opens the board,
-// moves an axis, switches an output, writes a variable and moves a file there and back, checks
-// each result and says what it did.
+// paxctl: the demo. Starts a virtual controller on a free local port, moves an axis, switches an
+// output, writes a variable and moves a file there and back, checking each step; then stops it.
 #include "demo.h"
 
 #include <algorithm>

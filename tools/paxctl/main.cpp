@@ -1,6 +1,5 @@
-// paxctl: command-line tool for the controllers libpax serves. Parses the command line against
-// the option and command tables below, runs one command and turns its failure into a message
-// and an exit status.
+// paxctl: command-line tool for the controllers libpax serves. The option and command tables,
+// the parsing against them, and the failure messages and exit statuses.
 #include <cstdio>
 #include <cstring>
 #include <optional>

@@ -80,3 +80,14 @@ refuse() {
   [[ $STATUS -eq $want ]] || fail "paxctl $* exited $STATUS, not $want:"$'\n'"$OUT"
   has "$pattern"
 }
+
+# expect_info MODEL FORMS ARGS...: info over the link ARGS shows firmware id MODEL and the
+# extension-card level of the FORMS (newer or older) command forms.
+expect_info() {
+  local model=$1 forms=$2
+  shift 2
+  expect '^Controller on ' "$@" info
+  has "^  model +firmware id $model "
+  has '^  axes +[1-9][0-9]* '
+  has "^    ext card +[0-9]+  $forms\$"
+}

@@ -7,10 +7,9 @@ PTY=$(grep -Eo '/dev/[^ ]+' "$WORK/sim.out" | head -n 1)
 [[ -c $PTY ]] || fail "paxsim named no pseudo-terminal: $(cat "$WORK/sim.out")"
 S=(--serial "$PTY")
 
-expect "^Controller on serial line $PTY at 115200 baud" "${S[@]}" info
-has '^  model +firmware id 260 '
+expect_info 260 older "${S[@]}"
+has "^Controller on serial line $PTY at 115200 baud "
 has '^  axes +4 '
-has '^    ext card +[0-9]+  older$'
 expect '^out 3 = 1$' "${S[@]}" out 3 1
 expect '^ +0 +idle +5\.0000 ' "${S[@]}" move 0 5 --wait
 expect '^ +0 +idle +2\.5000 ' "${S[@]}" move 0 2.5 --abs --wait

@@ -7,10 +7,8 @@ PORT=$(sim_port)
 C=(--connect "127.0.0.1:$PORT")
 
 # Board start-up and the card summary of the default model.
-expect "^Controller on TCP 127\.0\.0\.1:$PORT" "${C[@]}" info
-has '^  model +firmware id 1542 '
-has '^  axes +[1-9][0-9]* '
-has '^    ext card +[0-9]+  newer$'
+expect_info 1542 newer "${C[@]}"
+has "^Controller on TCP 127\.0\.0\.1:$PORT "
 
 # Outputs keep what was written; inputs read as levels.
 expect '^out 2 = 1$' "${C[@]}" out 2 1
