@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -78,7 +79,7 @@ uint64_t host_file_size(const std::string& path) {
 
 using PortReader = uint16_t (*)(uint16_t, uint16_t, uint64_t*);
 
-// count bits of a row of 32-bit ports, bit 0 first, in groups of eight.
+// The first count bits of the 32-bit ports, one row per port, bit 0 first, in groups of eight.
 void print_bits(const char* label, const char* reader_name, PortReader reader, uint16_t count) {
   for (uint32_t port = 0; port * 32 < count; ++port) {
     uint64_t value = 0;
@@ -106,8 +107,9 @@ class ProgressBar {
   explicit ProgressBar(std::string label) : label_(std::move(label)), terminal_(isatty(STDERR_FILENO) != 0) {}
 
   void show(float fraction) {
+    if (!(fraction > 0.0f)) fraction = 0.0f;  // also a NaN
+    if (fraction > 1.0f) fraction = 1.0f;
     int percent = static_cast<int>(fraction * 100.0f);
-    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
     if (percent == shown_ || (!terminal_ && percent < shown_ + 10 && percent != 100)) return;
     shown_ = percent;
     constexpr int kWidth = 30;
@@ -148,9 +150,9 @@ void print_card_summary(const Board& board) {
     std::printf("  release          %s\n", release);
   std::printf("  axes             %u (%u local, %u on the fieldbus)\n", card.axis_count, card.local_axis_count,
               card.net_axis_count);
-  std::printf("  inputs           %u in %u port%s of 32 (%d on the fieldbus)\n", card.input_count,
+  std::printf("  inputs           %u (%u port%s of 32 bits; %d on the fieldbus)\n", card.input_count,
               card.input_port_count, card.input_port_count == 1 ? "" : "s", card.net_input_count);
-  std::printf("  outputs          %u in %u port%s of 32 (%d on the fieldbus)\n", card.output_count,
+  std::printf("  outputs          %u (%u port%s of 32 bits; %d on the fieldbus)\n", card.output_count,
               card.output_port_count, card.output_port_count == 1 ? "" : "s", card.net_output_count);
   std::printf("  coordinate sys.  %u\n", card.coord_count);
   std::printf("  capability levels (above %u: the newer command forms)\n", kNewerFormsAbove);
