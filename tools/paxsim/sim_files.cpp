@@ -256,9 +256,8 @@ int32_t download_data(Call& c, FileLink& link, uint8_t type, uint16_t seq) {
   if (!continues(c, link, FileLink::Dir::kDown, type)) return fail_transfer(link);
   notify_packet(c.st.files);
   uint16_t n = 0;
-  if (!c.req.get(kDownLenAt, n) || c.req.payload_size() < kDownDataAt || n > c.req.payload_size() - kDownDataAt) {
-    return fail_transfer(link);
-  }
+  // The length field read means the packet holds the whole data head.
+  if (!c.req.get(kDownLenAt, n) || n > c.req.payload_size() - kDownDataAt) return fail_transfer(link);
   const bool last = seq == kSeqLast;
   if ((!last && seq != link.next_seq) || n > link.size - link.data.size()) return fail_transfer(link);
   // The buffer grows as data arrives, so an announced size costs nothing until it is sent.
