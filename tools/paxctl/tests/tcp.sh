@@ -10,6 +10,11 @@ C=(--connect "127.0.0.1:$PORT")
 expect_info 1542 newer "${C[@]}"
 has "^Controller on TCP 127\.0\.0\.1:$PORT "
 
+# --trace lets the library's trace lines through; without it only the tool speaks.
+expect 'pax_board_init:ConnectNo:0,type:2, pconnectstring:127\.0\.0\.1:' "${C[@]}" --trace in 0
+ok "${C[@]}" in 0
+[[ $OUT == "in 0 = 0" ]] || fail "without --trace, in 0 printed more than its line:"$'\n'"$OUT"
+
 # Outputs keep what was written; inputs read as levels.
 expect '^out 2 = 1$' "${C[@]}" out 2 1
 expect '^out 2 = 1$' "${C[@]}" out 2
