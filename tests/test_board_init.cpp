@@ -405,14 +405,21 @@ TEST_F(BoardTest, SecondInitOfAnOpenNumberGives11AndLeavesItAlone) {
 struct DiscoveryFailureRow {
   const char* what;
   uint16_t failing;
-  bool transport;  // an exception reply (524) rather than a controller result
+  Action (*answer)(const Request&);
   int rc;
+  bool closes;  // a transport code: init gives up on the connection
 };
+
+Action modbus_exception(const Request& r) { return exception(r, 4); }
+Action refused(const Request& r) { return reply(r, 17); }
+Action peer_closes(const Request&) { return close_peer(); }
 
 TEST_F(BoardTest, IdentityFailuresCloseOnTransportCodesOnly) {
   const DiscoveryFailureRow rows[] = {
-      {"74 exception", 74, true, 524}, {"73 exception", 73, true, 524}, {"75 exception", 75, true, 524},
-      {"74 refused", 74, false, 0},    {"73 refused", 73, false, 0},    {"75 refused", 75, false, 0},
+      {"74 exception", 74, modbus_exception, 524, true},  {"73 exception", 73, modbus_exception, 524, true},
+      {"75 exception", 75, modbus_exception, 524, true},  {"75 peer closes", 75, peer_closes, 3, true},
+      {"74 refused", 74, refused, 0, false},             {"73 refused", 73, refused, 0, false},
+      {"75 refused", 75, refused, 0, false},
   };
   for (const DiscoveryFailureRow& row : rows) {
     FakeController fake_row;
@@ -420,14 +427,10 @@ TEST_F(BoardTest, IdentityFailuresCloseOnTransportCodesOnly) {
     s.soft = 258;
     s.total_axes = 2;
     install(fake_row, s);
-    if (row.transport) {
-      fake_row.on(row.failing, [](const Request& r) { return exception(r, 4); });
-    } else {
-      fake_row.on(row.failing, [](const Request& r) { return reply(r, 17); });
-    }
+    fake_row.on(row.failing, row.answer);
     const int cards_before = m_CardNum;
     EXPECT_EQ(pax_board_init(kBoard, 2, fake_row.address().c_str(), 0), row.rc) << row.what;
-    if (row.transport) {
+    if (row.closes) {
       EXPECT_EQ(RVPAXGetConnectState(kBoard), 0) << row.what;
       EXPECT_EQ(card().link_type, 0) << row.what;
       EXPECT_EQ(m_CardNum, cards_before) << row.what;
