@@ -455,6 +455,9 @@ TEST_F(MotionUnits, CountErrorCheckOffsetsFailures) {
        [&] { return pax_check_pulse_encoder_count_error_unit(kConn, 2, &a, &b); },
        {{259, 0, Bytes(answer.begin(), answer.end() - 1)}}, {packet(259, request)}, 10503,
        [&] { EXPECT_EQ(a, 7); }},
+      {"empty reply: 10503", [&] { a = b = 7; },
+       [&] { return pax_check_pulse_encoder_count_error_unit(kConn, 2, &a, &b); }, {{259, 0, {}}},
+       {packet(259, request)}, 10503, [&] { EXPECT_EQ(b, 7); }},
       {"connect_no 255: 10009", {}, [&] { return pax_check_pulse_encoder_count_error_unit(255, 2, &a, &b); }, {}, {},
        10009, {}},
   };
@@ -502,6 +505,9 @@ TEST_F(MotionUnits, LeadscrewTablesAreBoundedByPacketAndReply) {
   EXPECT_EQ(n, 9);
   fake.on_reply(459, 0, Bytes(head.begin(), head.end() - 1));
   EXPECT_EQ(pax_get_leadscrew_comp_config_unit(kConn, 1, &n, first, second, &a, &b), 503);
+  fake.on_reply(459, 0, {});
+  EXPECT_EQ(pax_get_leadscrew_comp_config_unit(kConn, 1, &n, first, second, &a, &b), 503);
+  EXPECT_EQ(n, 9);
 }
 
 TEST_F(MotionUnits, FixedOffsetReadersCheckWhatArrived) {
@@ -547,6 +553,13 @@ TEST_F(MotionUnits, FixedOffsetReadersCheckWhatArrived) {
        untouched, 2},
       {"profile limit: counted three doubles", 801, counted(6, 1.0, 2.0, 3.0), sentinels,
        [&] { return pax_get_profile_limit_unit(kConn, 1, &d, &e, &f); }, [&] { EXPECT_EQ(f, 3.0); }, untouched, 2},
+      {"profile: counted five f32", 391, counted(5, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f), sentinels,
+       [&] { return pax_get_profile_unit(kConn, 1, &d, nullptr, nullptr, nullptr, &e); },
+       [&] {
+         EXPECT_EQ(d, 1.0);
+         EXPECT_EQ(e, 5.0);
+       },
+       untouched, 2},
   };
   check_readers(readers);
 }
