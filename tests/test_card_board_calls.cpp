@@ -199,6 +199,18 @@ TEST_F(BoardCalls, IdentificationAndAddressCalls) {
   EXPECT_EQ(progress, 0.0f);
 }
 
+TEST_F(BoardCalls, FlashAndPasswordCallsReachTheirCommands) {
+  EXPECT_EQ(pax_format_flash(kConn), 0);
+  EXPECT_EQ(pax_enter_password(kConn, "pw"), 0);
+  EXPECT_EQ(pax_modify_password(kConn, "pw", "new"), 0);
+  EXPECT_EQ(pax_write_sn(kConn, 0x0102030405060708ull), 0);
+  EXPECT_EQ(fake.commands(), (std::vector<uint16_t>{319, 326, 326, 327, 318}));
+  EXPECT_EQ(unstamped(fake.requests().back().packet), packet(318, le(uint64_t{0x0102030405060708ull})));
+  fake.on_reply(327, 5);
+  EXPECT_EQ(pax_modify_password(kConn, "pw", "new"), 5);
+  EXPECT_EQ(pax_enter_password(kConn, nullptr), 2);
+}
+
 TEST_F(BoardCalls, FailureResultWithZeroLowBitsIsNotSuccess) {
   fake.on_reply(74, 0x10000);
   uint64_t version = 0;
