@@ -190,19 +190,10 @@ int home_move(uint16_t connect_no, uint16_t axis) {
   return RVPAX_Motion_Home_FindOrigin(connect_no, axis);
 }
 
-// The axis byte out, one byte back at reply byte 10.
-int read_axis_byte(uint16_t connect_no, uint16_t command, uint16_t axis, uint8_t& out) {
-  if (!fit_bytes(axis)) return kErrArg;
-  uint8_t v = 0;
-  const int rc = RVPAX_Send8GetData8Msg(connect_no, command, static_cast<uint8_t>(axis), &v);
-  if (rc == kOk) out = v;
-  return rc;
-}
-
 int get_home_result(uint16_t connect_no, uint16_t axis, uint16_t* state) {
   if (bad_connect(connect_no)) return kErrNoConnection;
   uint8_t v = 0;
-  const int rc = read_axis_byte(connect_no, kCmdHomeResult, axis, v);
+  const int rc = read_axis_u8(connect_no, kCmdHomeResult, axis, v);
   if (rc == kOk && state != nullptr) *state = v;
   return rc;
 }
@@ -274,7 +265,7 @@ PAX_API int RVPAX_Motion_Home_FindOrigin(uint16_t connect_no, uint16_t axis) {
 
 PAX_API int RVPAX_Motion_Home_IfHoming(uint16_t connect_no, uint16_t axis) {
   uint8_t v = 0;
-  return pax::read_axis_byte(connect_no, pax::kCmdHomeIfHoming, axis, v) == kOk ? v : 0;
+  return pax::read_axis_u8(connect_no, pax::kCmdHomeIfHoming, axis, v) == kOk ? v : 0;
 }
 
 // ---- homing ----

@@ -89,19 +89,6 @@ int send_axis(uint16_t connect_no, uint16_t command, uint16_t axis) {
   return RVPAX_SendData8Msg(connect_no, command, static_cast<uint8_t>(axis));
 }
 
-// The axis byte out, one value back at reply byte 10.
-template <class T>
-int read_axis_value(uint16_t connect_no, uint16_t command, uint16_t axis, T& out) {
-  if (!fit_bytes(axis)) return kErrArg;
-  uint8_t request[kPacketBuffer];
-  uint8_t reply[kPacketBuffer];
-  PacketWriter w(request, sizeof request, command);
-  w.put(static_cast<uint8_t>(axis));
-  const int rc = send_packet(connect_no, w, reply);
-  if (rc != kOk) return rc;
-  return ReplyReader(reply).field(0, out) ? kOk : kErrReply;
-}
-
 // Distance as an i64 count of thousandths, rounded half away from zero.
 bool round_thousandths(double value, int64_t& out) {
   const double p = value * kThousand;
@@ -312,7 +299,7 @@ int get_run_mode(uint16_t connect_no, uint16_t axis, uint16_t* run_mode) {
   if (card(connect_no).axis_count > PAX_MAX_AXES) return kErrArg;
   if (axis == kAllAxes) return run_modes(connect_no, run_mode);
   uint8_t mode = 0;
-  const int rc = read_axis_value(connect_no, kCmdRunMode, axis, mode);
+  const int rc = read_axis_u8(connect_no, kCmdRunMode, axis, mode);
   if (rc == kOk) *run_mode = mode;
   return rc;
 }
@@ -465,7 +452,7 @@ extern "C" {
 
 PAX_API int RVPAX_Motion_CheckDown(uint16_t connect_no, uint16_t axis) {
   uint8_t done = 0;
-  const int rc = pax::read_axis_value(connect_no, pax::kCmdCheckDone, axis, done);
+  const int rc = pax::read_axis_u8(connect_no, pax::kCmdCheckDone, axis, done);
   if (rc == kOk) return done;
   TraceOut("%s,L:%u,%s:ConnectNo:%d,axis:%d,return:%ld\r\n", kTraceSrc, __LINE__, "RVPAX_Motion_CheckDown",
            connect_no, axis, static_cast<long>(rc));
@@ -474,7 +461,7 @@ PAX_API int RVPAX_Motion_CheckDown(uint16_t connect_no, uint16_t axis) {
 
 PAX_API int RVPAX_Motion_CheckDown_ex(uint16_t connect_no, uint16_t axis, uint16_t* done) {
   uint8_t byte = 0;
-  const int rc = pax::read_axis_value(connect_no, pax::kCmdCheckDone, axis, byte);
+  const int rc = pax::read_axis_u8(connect_no, pax::kCmdCheckDone, axis, byte);
   if (done != nullptr) *done = rc == kOk && byte == 1 ? 1 : 0;
   return rc;
 }
@@ -492,7 +479,7 @@ PAX_API int RVPAX_Motion_ImdStopAll(uint16_t connect_no) { return RVPAX_Motion_I
 
 PAX_API uint32_t RVPAX_Motion_GetStopReason(uint16_t connect_no, uint16_t axis) {
   uint32_t reason = 0;
-  return pax::read_axis_value(connect_no, pax::kCmdGetStopReason, axis, reason) == kOk ? reason : 0;
+  return pax::read_axis_u32(connect_no, pax::kCmdGetStopReason, axis, reason) == kOk ? reason : 0;
 }
 
 PAX_API int RVPAX_Motion_ClearStopReason(uint16_t connect_no, uint16_t axis) {
@@ -516,15 +503,15 @@ PAX_API int RVPAX_Motion_Pmove_Start(uint16_t connect_no, uint16_t axis) {
 }
 
 PAX_API int RVPAX_Motion_Pmove_GetRelative(uint16_t connect_no, uint16_t axis, int32_t* dist) {
-  int32_t v = 0;
-  const int rc = pax::read_axis_value(connect_no, pax::kCmdPmoveGetRelative, axis, v);
-  if (rc == kOk && dist != nullptr) *dist = v;
+  uint32_t v = 0;
+  const int rc = pax::read_axis_u32(connect_no, pax::kCmdPmoveGetRelative, axis, v);
+  if (rc == kOk && dist != nullptr) *dist = static_cast<int32_t>(v);
   return rc;
 }
 PAX_API int RVPAX_Motion_Pmove_GetAbsolute(uint16_t connect_no, uint16_t axis, int32_t* pos) {
-  int32_t v = 0;
-  const int rc = pax::read_axis_value(connect_no, pax::kCmdPmoveGetAbsolute, axis, v);
-  if (rc == kOk && pos != nullptr) *pos = v;
+  uint32_t v = 0;
+  const int rc = pax::read_axis_u32(connect_no, pax::kCmdPmoveGetAbsolute, axis, v);
+  if (rc == kOk && pos != nullptr) *pos = static_cast<int32_t>(v);
   return rc;
 }
 
@@ -897,7 +884,7 @@ PAX_API uint16_t pax_follow_vector_speed_move(uint16_t connect_no, uint16_t Axis
 PAX_API uint16_t pax_get_stop_reason(uint16_t connect_no, uint16_t axis, long* StopReason) {
   if (pax::bad_connect(connect_no)) return kErrNoConnection;
   uint32_t reason = 0;
-  const int rc = pax::read_axis_value(connect_no, pax::kCmdGetStopReason, axis, reason);
+  const int rc = pax::read_axis_u32(connect_no, pax::kCmdGetStopReason, axis, reason);
   if (StopReason != nullptr) *StopReason = rc == kOk ? static_cast<long>(reason) : 0;
   return api_result(rc);
 }

@@ -36,6 +36,16 @@ int require_idle(uint16_t connect_no, uint16_t axis, int busy_code = PAX_ERR_AXI
 // 0 when the axis moves, 22 when it is idle, or the code of the failed done-state read.
 int require_moving(uint16_t connect_no, uint16_t axis);
 
+// The axis byte out, one u8 or u32 back at reply byte 10 (out written only on success).
+inline int read_axis_u8(uint16_t connect_no, uint16_t command, uint16_t axis, uint8_t& out) {
+  if (!fit_bytes(axis)) return kErrArg;
+  return RVPAX_Send8GetData8Msg(connect_no, command, static_cast<uint8_t>(axis), &out);
+}
+inline int read_axis_u32(uint16_t connect_no, uint16_t command, uint16_t axis, uint32_t& out) {
+  if (!fit_bytes(axis)) return kErrArg;
+  return RVPAX_Send8GetData32Msg(connect_no, command, static_cast<uint8_t>(axis), &out);
+}
+
 // A 15-byte packet: the 8-byte value at offset 6, the axis byte at offset 14.
 template <class T>
 int send_value_axis(uint16_t connect_no, uint16_t command, uint16_t axis, T value) {
