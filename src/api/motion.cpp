@@ -791,8 +791,8 @@ PAX_API uint16_t pax_get_pmove_change_pos_speed_config(uint16_t connect_no, uint
   trace(rc,
         "%s,L:%u,pax_get_pmove_change_pos_speed_config:ConnectNo:%d,axis:%d,tar_vel:%f,tar_rel_pos:%f,"
         "trig_mode:%d,source:%d,return:%d\r\n",
-        kTraceSrc, __LINE__, connect_no, axis, tar_vel ? *tar_vel : 0.0, tar_rel_pos ? *tar_rel_pos : 0.0,
-        trig_mode ? *trig_mode : 0, source ? *source : 0, rc);
+        kTraceSrc, __LINE__, connect_no, axis, rc == kOk && tar_vel ? *tar_vel : 0.0,
+        rc == kOk && tar_rel_pos ? *tar_rel_pos : 0.0, trig_mode ? *trig_mode : 0, source ? *source : 0, rc);
   return api_result(rc);
 }
 
