@@ -203,7 +203,12 @@ TEST_F(Slave, WritesAndTheirChecks) {
     Bytes req;
     Bytes reply;
   };
+  Bytes coils_1969(248, 0xFF);  // byte count (1969 + 7) / 8, then the bits
+  coils_1969[0] = 247;
   const Case refused[] = {
+      // No master sends zero coils or more than one frame's 1968.
+      {"zero coils", request(8, 15, 0, 0, {0x00}), frame_plain({0x08, 0x8F, 0x03})},
+      {"1969 coils", request(8, 15, 0, 1969, coils_1969), frame_plain({0x08, 0x8F, 0x03})},
       // A byte count that disagrees with the count is refused before any hook runs: a coil
       // count of 60000 must not make the slave read 7500 data bytes from a 2-byte frame.
       {"coil byte count too small", request(8, 15, 0, 60000, {0x02, 0xFF, 0xFF}), frame_plain({0x08, 0x8F, 0x03})},

@@ -48,8 +48,9 @@ typedef int (*ModbusSGapRestartFunc)(strModbusSlave* slave);
 /* True when the pause since the previous chunk ends a partial request. */
 typedef bool (*ModbusSGapEndFunc)(strModbusSlave* slave);
 /* Serves a custom request. request: the request packet (its u16 length first, then command
- * code and handle), valid during the call. reply: room for 2046 bytes, zeroed; write a reply
- * packet of 6 to 2044 bytes there, its u16 length first (the handle is filled in after).
+ * code and handle), valid during the call. reply: a zeroed reply packet of capacity 2044
+ * bytes; write a packet of 6 to 2044 bytes there, its u16 length first (the handle is filled
+ * in after). A shorter or longer one is not sent (505).
  * Return 0 to send it, PAX_SLAVE_NO_REPLY to send nothing, anything else to fail. */
 typedef int (*ModbusSCustomFunc)(strModbusSlave* slave, const uint8_t* request, uint8_t* reply);
 /* Register hooks: 0 = done; anything else fails the request with exception 2. */

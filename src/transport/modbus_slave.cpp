@@ -56,6 +56,7 @@ uint8_t request_byte_count(const strModbusSlave* s) { return s->m_RecvBuf[6]; }
 
 // The checks a request over count addresses passes before any hook runs: the exception
 // code to answer, or 0 to serve it. Addresses must not wrap past 65535 onto address 0.
+
 uint8_t refusal(uint16_t start, uint32_t count, bool count_ok, uint8_t count_code, bool has_hook) {
   if (!count_ok) return count_code;
   if (start + count > kAddressSpace) return kExIllegalAddress;
@@ -260,7 +261,8 @@ int ModbusS_ProcessFD15(strModbusSlave* slave) {
   const uint16_t start = request_start(slave);
   const uint16_t count = request_word(slave);
   // The data bytes read are then exactly the announced ones, which the frame carried.
-  const bool bytes_ok = request_byte_count(slave) == (count + 7u) / 8u;
+  // A count of 0 or beyond what one frame can carry is no request the master builds.
+  const bool bytes_ok = count >= 1 && count <= kMaxWriteCoils && request_byte_count(slave) == (count + 7u) / 8u;
   if (uint8_t ex = refusal(start, count, bytes_ok, kExIllegalValue, slave->m_pSet0xFunc))
     return ModbusS_SendErrAck(slave, kFnWriteCoils, ex);
   const uint8_t* bits = slave->m_RecvBuf + kMultiHead;
