@@ -66,6 +66,31 @@ const ParseRow kParseRows[] = {
     {"[s]\n\"quoted key\" : 'single \"q\"'", 1, 2, "[s]|quoted key=single \"q\""},
     {"k=\"\xC3\xA9\"", 1, 1, R"(k=\xC3\xA9)"},
     {"key:value", -5, 1, "(null)"},
+    // A colon inside a word belongs to it; only one that starts a token separates.
+    {"k:=v", 1, 1, "k:=v"},
+    {"k :v", 1, 1, "k=v"},
+    {"[a:b]\nk=1", 1, 2, "[a:b]|k=1"},
+    {"key: value", -5, 1, "(null)"},
+    {"k = :x", -10, 1, "(null)"},
+    {"[:]", -4, 1, "(null)"},
+    // Comments and line ends may stand between any two tokens.
+    {"[;c\nname\n]\nk=1", 1, 4, "[name]|k=1"},
+    {"k=v\rz=1", 1, 1, "k=v|z=1"},
+    // A backslash in a bare word escapes nothing beyond the word: the quote
+    // after it opens a string.
+    {"k=a\\\nb=1", 1, 2, "k=a|b=1"},
+    {R"(k=a\"b")", -5, 1, "(null)"},
+    {"[a\\0b]\nk=1", 1, 2, "[a]|k=1"},
+    {"k=''", 1, 1, "k="},
+    {"k=\"\x01\t\v\"", 1, 1, R"(k=\x01\x09\x0B)"},
+    {"k=\"a\"b", -5, 1, "(null)"},
+    {"k=v]", -9, 1, "(null)"},
+    {"[a]\n[", -4, 2, "(null)"},
+    // Three quotes open a long string even when a fourth follows; it ends at
+    // the first three, so a quote after them opens another string.
+    {"k=\"\"\"\"", -6, 1, "(null)"},
+    {"k=\"\"\"a\"\"\"\"", -6, 1, "(null)"},
+    {"k='''a\nb'''\n\n]", -9, 4, "(null)"},
     {"k = two words", -5, 1, "(null)"},
     {"k = 'it''s'", -5, 1, "(null)"},
     {"k", -5, 1, "(null)"},
