@@ -169,7 +169,7 @@ Printed capture(Fn fn) {
 TEST(IniLines, ReadFindsTheExactKeyAndTheLastLineWins) {
     TempDir dir;
     const std::string path = dir.file("a.ini");
-    spit(path, "; head\n\n[Other]\nSpeed=1\n[Axis]\nSpeedMax=5\nSpeed=7\r\nSpeed\nAcc = 2\n[Next]\nAcc=3\n");
+    spit(path, "; head\n\n[Other]\nSpeed=1\n[Axis]\nSpeedMax=5\nSpeed=7\r\nSpeed\nAcc = 2\n[Next]\nAcc=3\n[Cr]\nv=1\r2\r\n");
     char value[16] = "x";
     EXPECT_EQ(IniReadStringValue("Axis", "Speed", nullptr, value, sizeof value, path.c_str()), 1);
     EXPECT_STREQ(value, "7");
@@ -181,6 +181,8 @@ TEST(IniLines, ReadFindsTheExactKeyAndTheLastLineWins) {
     EXPECT_STREQ(value, "5");
     EXPECT_EQ(IniReadStringValue("Axis", "SpeedMax", nullptr, value, 1, path.c_str()), 1);
     EXPECT_STREQ(value, "");
+    EXPECT_EQ(IniReadStringValue("Cr", "v", nullptr, value, sizeof value, path.c_str()), 1);
+    EXPECT_STREQ(value, "1");
 }
 
 TEST(IniLines, ReadsWholeLongLinesWithinTheSize) {

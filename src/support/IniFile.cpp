@@ -107,6 +107,13 @@ std::string_view without_line_end(std::string_view line) {
     return line;
 }
 
+// A value runs to the first CR or LF of its line, so a stray CR inside the
+// line cuts it as a line end would.
+std::string_view value_of(std::string_view line, std::size_t value_at) {
+    std::string_view value = line.substr(value_at);
+    return value.substr(0, value.find('\r'));
+}
+
 bool read_all(std::FILE *file, std::string &text) {
     char chunk[8192];
     std::size_t n = 0;
@@ -260,7 +267,7 @@ PAX_API int IniReadValue(const char *header, const char *key, const char *def, c
     return guarded(0, [&] {
         KeyLine found;
         if (!locate_key(path, "r", header, key, true, found)) return 0;
-        pax::copy_bounded(value, size, without_line_end(line_at(found.text, found.line)).substr(found.value_at));
+        pax::copy_bounded(value, size, value_of(line_at(found.text, found.line), found.value_at));
         return 1;
     });
 }
