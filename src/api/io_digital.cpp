@@ -59,15 +59,6 @@ int read_value(uint16_t connect_no, uint16_t command, T* out, In... in) {
   return out == nullptr ? kErrArg : get_value(connect_no, command, out, in...);
 }
 
-template <class... In>
-int send_fields(uint16_t connect_no, uint16_t command, In... in) {
-  uint8_t request[kPacketBuffer];
-  uint8_t reply[kPacketBuffer];
-  PacketWriter w(request, sizeof request, command);
-  (w.put(in), ...);
-  return send_packet(connect_no, w, reply);
-}
-
 // Fields of the IO map request shared by its set and get forms.
 void put_map_head(PacketWriter& w, uint16_t axis, uint16_t io_type, uint16_t index) {
   w.zeros(kIoMapGap)

@@ -58,16 +58,6 @@ int send_value_axis(uint16_t connect_no, uint16_t command, uint16_t axis, T valu
   return send_packet(connect_no, w, reply);
 }
 
-// A request of scalar fields whose reply is the result alone.
-template <class... In>
-int send_fields(uint16_t connect_no, uint16_t command, In... in) {
-  uint8_t request[kPacketBuffer];
-  uint8_t reply[kPacketBuffer];
-  PacketWriter w(request, sizeof request, command);
-  (w.put(in), ...);
-  return send_packet(connect_no, w, reply);
-}
-
 // ---- plain axis settings ----
 
 enum class IndexForm : uint8_t {

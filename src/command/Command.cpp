@@ -77,13 +77,6 @@ int exchange(uint16_t connect_no, uint16_t command, uint8_t* reply, Fill&& fill)
   return send_packet(connect_no, w, reply);
 }
 
-// A request of scalar fields whose reply is the result alone.
-template <class... In>
-int send_fields(uint16_t connect_no, uint16_t command, In... in) {
-  uint8_t reply[kPacketBuffer];
-  return exchange(connect_no, command, reply, [&](PacketWriter& w) { (w.put(in), ...); });
-}
-
 // Counted reply: u32 count, then count u32 values. The count may exceed neither the caller's
 // capacity nor what the reply carries.
 int take_counted(const uint8_t* reply, uint32_t* out, size_t capacity, uint32_t* out_count) {

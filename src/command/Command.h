@@ -1,5 +1,5 @@
 // Command layer internals shared with the API units: sending a packet built by a
-// PacketWriter, reading one reply value, the per-exchange time-out form, and copying reply
+// PacketWriter, sending scalar fields, reading one reply value, the per-exchange time-out form, and copying reply
 // text into a caller's buffer.
 #ifndef PAX_COMMAND_COMMAND_H
 #define PAX_COMMAND_COMMAND_H
@@ -30,6 +30,16 @@ int get_value(uint16_t connect_no, uint16_t command, T* out, In... in) {
   if (!ReplyReader(reply).field(0, value)) return kErrReply;
   if (out != nullptr) *out = value;
   return kOk;
+}
+
+// A request of scalar fields whose reply is the result alone.
+template <class... In>
+int send_fields(uint16_t connect_no, uint16_t command, In... in) {
+  uint8_t request[kPacketBuffer];
+  uint8_t reply[kPacketBuffer];
+  PacketWriter w(request, sizeof request, command);
+  (w.put(in), ...);
+  return send_packet(connect_no, w, reply);
 }
 
 // RVPAX_SendMessage with its own time-out for this one exchange; the connection's time-out
