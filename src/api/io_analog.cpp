@@ -10,19 +10,12 @@
 
 #include "api/common.h"
 #include "api/errors.h"
-#include "api/io.h"
 #include "command/Command.h"
 #include "command/settings.h"
 #include "pax/pax_io.h"
 #include "support/zdebug.h"
 
 namespace pax {
-
-bool to_f32(double value, float& out) {
-  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return false;
-  out = static_cast<float>(value);
-  return true;
-}
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "api/common.h"
 #include "api/errors.h"
-#include "api/io.h"
 #include "command/Command.h"
 #include "command/can_command.h"
 #include "command/settings.h"

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "api/common.h"
-#include "api/io.h"
 #include "command/Command.h"
 
 namespace pax {

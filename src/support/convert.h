@@ -1,4 +1,4 @@
-// Checked conversion of doubles into integer fields: plain truncation toward zero, and the
+// Checked conversion of doubles into packet fields: f32, plain truncation toward zero, and the
 // scaled form (x 1000, x 100) that snaps a product lying within 1e-6 of an integer first.
 #ifndef PAX_SUPPORT_CONVERT_H
 #define PAX_SUPPORT_CONVERT_H
@@ -23,6 +23,14 @@ bool truncate_to(double value, T& out) {
   constexpr double past_hi = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
   if (!(t >= lo && t < past_hi)) return false;
   out = static_cast<T>(t);
+  return true;
+}
+
+// A physical value carried as f32: false (out untouched) for NaN, infinity or a magnitude
+// beyond f32.
+inline bool to_f32(double value, float& out) {
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(value);
   return true;
 }
 
