@@ -1,13 +1,16 @@
 // File transfer through the fake controller: chunking, sequence numbers and progress of a
 // download; the upload data phase with its abort rules; host files written whole or not at
 // all; listing, deletion and the USB disk calls.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -179,6 +182,30 @@ TEST_F(TransferTest, DownloadFromHostFile) {
   }
   ASSERT_EQ(truncate(dir.file("big").c_str(), off_t{1} << 32), 0);
   EXPECT_EQ(RVPAXDownFile(kConn, dir.file("big").c_str(), "f", 4), 2);
+  EXPECT_TRUE(fake.requests().empty());
+}
+
+// A named pipe is no file to send: refused at once, not waited on until a writer comes.
+TEST_F(TransferTest, DownloadOfANamedPipeIsRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  using Call = int (*)(const std::string&);
+  const Call calls[] = {
+      [](const std::string& p) { return RVPAXDownFile(kConn, p.c_str(), "f", 4); },
+      [](const std::string& p) { return RVPAXDownProgram(kConn, p.c_str(), "f", 3); },
+      [](const std::string& p) { return RVPAXDownFirmWare(kConn, p.c_str()); },
+  };
+  for (const Call call : calls) {
+    auto result = std::async(std::launch::async, call, fifo);
+    if (result.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+      ADD_FAILURE() << "the call waits for a writer on the pipe";
+      const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets the call go on
+      if (writer >= 0) close(writer);
+    }
+    EXPECT_EQ(result.get(), 2);
+  }
   EXPECT_TRUE(fake.requests().empty());
 }
 

@@ -172,7 +172,9 @@ class Fd {
 // more (sizes travel as u32); 6: no memory or a short read.
 int read_host_file(const char* path, std::vector<uint8_t>& out) {
   if (path == nullptr) return PAX_ERR_ARG;
-  const Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK a named pipe would hold the call in open() until a writer comes; reads
+  // of a regular file ignore the flag.
+  const Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return PAX_ERR_ARG;
   struct stat st {};
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return PAX_ERR_ARG;
