@@ -18,7 +18,8 @@ constexpr uint16_t kCmdKeepAlive = 0;  // keep-alive and debug-time packets: sen
 using Installer = void (*)(Core&, State&);
 constexpr Installer kSubsystems[] = {install_board,  install_settings,  install_vars,
                                      install_motion, install_io,        install_analog,
-                                     install_registers, install_persistent, install_files};
+                                     install_registers, install_persistent, install_files,
+                                     install_homing, install_signals};
 
 // The session whose bytes this thread is feeding: the register hooks carry no slave.
 thread_local Session* t_feeding = nullptr;

@@ -210,12 +210,18 @@ void install_analog(Core& core, State& st);
 void install_registers(Core& core, State& st);
 void install_persistent(Core& core, State& st);
 void install_files(Core& core, State& st);
+void install_homing(Core& core, State& st);
+void install_signals(Core& core, State& st);
 
 // ---- served by the subsystems to others (state lock held) ----
+// The controller axis of a number; nullptr past the last.
+Axis* axis_at(State& st, uint32_t n);
 // The model row of a firmware id (the catch-all row for ids the table does not list).
 const ModelRow& model_row(uint16_t firmware_id);
 // The plain settings store: the 8 bytes of (id, index), zeros when never written.
 std::array<uint8_t, 8> stored_setting(const State& st, uint16_t id, uint16_t index);
+// Writes n (at most 8) value bytes of (id, index) into the plain store, zero-padded.
+void store_setting(State& st, uint16_t id, uint16_t index, const uint8_t* value, size_t n);
 // Register hooks of the Modbus functions: 0, or non-zero for an address nothing answers.
 int coil_read(State& st, double now, uint16_t address, uint8_t& value);
 int coil_write(State& st, double now, uint16_t address, uint8_t value);

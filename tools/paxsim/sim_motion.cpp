@@ -115,6 +115,10 @@ double Profile::decel() const {
 
 void Axis::settle(double now) {
   if (mode == RunMode::kIdle || now - start_time < duration(*this)) return;
+  if (mode == RunMode::kHoming) {
+    end_homing(*this);
+    return;
+  }
   // A point move that ran its course ends exactly on its target.
   rest(*this, mode == RunMode::kPoint ? target : origin + dir * travelled(*this, duration(*this)));
 }
@@ -150,6 +154,15 @@ int32_t start_point(Axis& a, double now, double target, bool instant) {
     return kOk;
   }
   plan_point(a, a.profile, now, a.origin, a.profile.start_vel, target);
+  return kOk;
+}
+
+int32_t start_homing(Axis& a, double now, const Profile& p, double target, bool instant) {
+  if (!a.idle(now)) return kBusy;
+  if (!std::isfinite(target) || !usable(p)) return kBadArg;
+  plan_point(a, p, now, a.origin, p.start_vel, target);
+  a.mode = RunMode::kHoming;
+  if (instant) end_homing(a);
   return kOk;
 }
 
@@ -215,6 +228,7 @@ void stop_axis(Axis& a, double now, bool immediate, uint32_t reason, bool instan
 int32_t set_command_position(Axis& a, double now, double pos) {
   if (!a.idle(now)) return kBusy;
   if (!std::isfinite(pos)) return kBadArg;
+  a.home.switch_at += pos - a.origin;  // the switch stays where it is on the machine
   a.encoder_base = a.encoder(now);
   a.encoder_anchor = pos;
   a.origin = pos;
@@ -281,8 +295,6 @@ constexpr uint32_t kModel260 = 260;
 constexpr uint32_t kModelMask = 0xFFF;
 
 bool instant(const Call& c) { return c.st.clock.instant(); }
-
-Axis* axis_at(State& st, uint32_t n) { return n < st.axes.size() ? &st.axes[n] : nullptr; }
 
 // The axis named by a u8 at payload offset at.
 Axis* byte_axis(Call& c, size_t at = 0) {
@@ -731,6 +743,8 @@ void add_profile_setting(Core& core) {
 }
 
 }  // namespace
+
+Axis* axis_at(State& st, uint32_t n) { return n < st.axes.size() ? &st.axes[n] : nullptr; }
 
 void install_motion(Core& core, State& st) {
   st.axes.assign(st.board.model.axes, Axis{});

@@ -33,10 +33,33 @@ struct Segment {
 };
 
 // What command 190 reports and what the done state follows.
-enum class RunMode : uint8_t { kIdle = 0, kPoint = 1, kVelocity = 2, kStopping = 3 };
+enum class RunMode : uint8_t { kIdle = 0, kPoint = 1, kVelocity = 2, kStopping = 3, kHoming = 4 };
 
 // Stop reasons: 0 until something stops an axis early, cleared by command 9.
 enum StopReason : uint32_t { kStopNone = 0, kStopDecel = 1, kStopImmediate = 2, kStopEmergency = 3 };
+
+// A position capture: armed for the next event, its flag and the position it took.
+struct Latch {
+  bool armed = false;
+  bool flag = false;
+  double value = 0;
+};
+
+// Homing of one axis (sim_homing.cpp): its profile, the home position the axis takes when
+// a run reaches the switch, where the switch lies and what the last run came to.
+struct Homing {
+  double low_vel = 10;
+  double high_vel = 100;
+  double tacc = 0.1;
+  double tdec = 0.1;
+  bool position_enable = false;
+  double position = 0;
+  double switch_at = 0;  // command position of the home switch
+  bool running = false;
+  uint8_t result = 0;
+  Latch home_latch;  // captures where the switch was met
+  Latch ez_latch;    // captures the index pulse next to it
+};
 
 struct Axis {
   Profile profile;
@@ -61,6 +84,7 @@ struct Axis {
   bool target_absolute = false;
   int64_t setup_thousandths = 0;
   uint8_t setup_dir = 1;
+  Homing home;
 
   // Ends a move whose time is up; every read calls it first.
   void settle(double now);
@@ -81,6 +105,11 @@ int32_t retarget(Axis& axis, double now, double target, bool instant);
 void stop_axis(Axis& axis, double now, bool immediate, uint32_t reason, bool instant);
 // Sets the command position of an idle axis (4 while it moves); the encoder keeps its value.
 int32_t set_command_position(Axis& axis, double now, double pos);
+// A homing run to the switch at target with the homing profile; it ends in end_homing.
+int32_t start_homing(Axis& axis, double now, const Profile& profile, double target, bool instant);
+// Called when a homing run has reached the switch (sim_homing.cpp): the axis comes to rest
+// at its home position.
+void end_homing(Axis& axis);
 
 }  // namespace paxsim
 

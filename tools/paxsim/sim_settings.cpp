@@ -1,6 +1,7 @@
 // Settings registry of the virtual controller: read (command 1) and write (command 2) of
 // the 8 value bytes kept per (identifier, index), with the settings a subsystem models itself
 // handed to its hook.
+#include <algorithm>
 #include <cstring>
 
 #include "command/settings.h"
@@ -50,9 +51,7 @@ int32_t write_setting(Call& c) {
   if (hook && hook->write) {
     if (const std::optional<int32_t> rc = hook->write(c.st, c.now, index, value, n)) return *rc;
   }
-  std::array<uint8_t, 8>& slot = c.st.settings[key(id, index)];
-  slot.fill(0);
-  std::memcpy(slot.data(), value, n);
+  store_setting(c.st, id, index, value, n);
   return kOk;
 }
 
@@ -66,6 +65,12 @@ std::array<uint8_t, 8> stored_setting(const State& st, uint16_t id, uint16_t ind
     if (d.id == id) std::memcpy(v.data(), &d.value, sizeof d.value);
   }
   return v;
+}
+
+void store_setting(State& st, uint16_t id, uint16_t index, const uint8_t* value, size_t n) {
+  std::array<uint8_t, 8>& slot = st.settings[key(id, index)];
+  slot.fill(0);
+  std::memcpy(slot.data(), value, std::min(n, slot.size()));
 }
 
 void install_settings(Core& core, State&) {

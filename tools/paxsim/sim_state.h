@@ -96,6 +96,24 @@ struct ExtState {
   std::map<uint32_t, std::vector<uint16_t>> config;
 };
 
+inline constexpr unsigned kAxisSignals = 14;  // signal numbers 0 .. 13 of an axis
+
+// One entry of the axis IO map: the input that stands for a signal.
+struct IoMapEntry {
+  uint8_t wire_type = 0;
+  uint16_t index = 0;
+  uint32_t filter_ms = 0;
+};
+
+// Axis signals and the configuration the controller keeps as written (sim_signals.cpp).
+struct AxisConfigState {
+  std::vector<std::array<uint8_t, kAxisSignals>> levels;  // per axis: raw level of each signal
+  std::map<uint32_t, IoMapEntry> io_map;                   // (axis << 16 | IO type << 8 | index)
+  std::map<uint64_t, std::vector<uint8_t>> held;           // (command << 32 | key): value bytes
+  std::vector<Latch> input_latch;                          // per axis: the latch input's capture
+  std::vector<uint8_t> latch_input;                        // per axis: its level
+};
+
 struct State {
   std::mutex mu;  // held for every request served and every outside call
   Options options;
@@ -109,6 +127,7 @@ struct State {
   ExtState ext;
   std::vector<uint8_t> persistent;
   FileState files;
+  AxisConfigState config;
 };
 
 }  // namespace paxsim
