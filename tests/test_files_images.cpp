@@ -141,6 +141,21 @@ TEST_F(ImageTest, HeadedProgramFile) {
   EXPECT_TRUE(fake.requests_for(kHardwareId).empty());
 }
 
+// An id that fills bytes 0..17 is read only there, even when the CRC's low byte behind it is
+// a digit a scan past the field would append.
+TEST_F(ImageTest, HeadedFileIdIsReadOnlyWithinItsField) {
+  Bytes text;
+  for (int salt = 0; text.empty() && salt < 10000; ++salt) {
+    const Bytes t = text_bytes("PRINT " + std::to_string(salt) + "\n");
+    const uint8_t low = crc_xmodem(t.data(), t.size()) & 0xFF;
+    if (low >= '0' && low <= '9') text = t;
+  }
+  ASSERT_FALSE(text.empty());
+  const Bytes image = headed("000000000000012345", text);
+  ASSERT_TRUE(image[18] >= '0' && image[18] <= '9');
+  EXPECT_EQ(RVPAXDownMemProgram(kConn, image.data(), static_cast<uint32_t>(image.size()), "p.bas", 222), 0);
+}
+
 TEST_F(ImageTest, HeadedFileWhenTheIdCannotBeRead) {
   fake.on(kHardwareId, [](const Request& r) { return reply(r, 17); });
   const Bytes image = headed("12345", text_bytes("X"));
@@ -225,9 +240,10 @@ TEST_F(ImageTest, CombinedImageRefusalsComeBeforeAnyData) {
     EXPECT_EQ(fake.requests_for(kSoftwareId).size(), row.asks ? 1u : 0u);
     EXPECT_TRUE(fake.requests_for(kProgram).empty());
   }
-  // A model number text that fills its six bytes is read only there.
+  // A model number text that fills its six bytes is read only there: part one of 49 bytes puts
+  // the digit '1' right behind it, which a scan past the field would take for "0002911".
   fake.clear_requests();
-  Bytes image = combined("000291", one, two, true);
+  Bytes image = combined("000291", pattern('1'), two, true);
   EXPECT_EQ(RVPAXDownProgram(kConn, put(image).c_str(), "x", 3), 0);
 
   // A failing part one ends the download before part two.
