@@ -2,12 +2,14 @@
 // download; the upload data phase with its abort rules; host files written whole or not at
 // all; listing, deletion and the USB disk calls.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -451,6 +453,26 @@ TEST_F(UploadTest, HostFileIsWrittenWholeOrNotAtAll) {
   script(kPlainUp, 1, {{kLast, {1}}});
   EXPECT_EQ(RVPAXUpFile(kConn, dir.file("no/such/dir").c_str(), "e", 1), 2);
   umask(old_mask);
+}
+
+TEST_F(UploadTest, HostFileThatCannotBeWrittenWholeGives6) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const Bytes file = pattern(3000, 9);
+  const std::string path = dir.file("big.bin");
+  script(kProgramUp, 3000, {{1, part(file, 0, 2000)}, {kLast, part(file, 2000, 1000)}});
+  // A file size limit makes the host write fail half-way, as a full disk would.
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 100;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int rc = RVPAXUpProgram(kConn, path.c_str(), "p", 1);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(rc, 6);
+  EXPECT_EQ(dir.entries(), 0u);
 }
 
 // ---- listing, deletion ----

@@ -485,7 +485,11 @@ int up_file(uint16_t c, uint16_t command, const char* path, const char* name, ui
     if (const int rc = up_data_phase(c, *conn, command, file_type, target, announced, got)) return rc;
     if (got < announced) return PAX_ERR_REPLY;
   }
-  return replace_file(path, image) ? PAX_OK : PAX_ERR_ARG;
+  // A file that cannot be created is a bad path (2); one that could not be written whole is
+  // a resource failure (6). Either way the old file, if any, is untouched.
+  bool write_failed = false;
+  if (replace_file(path, image, &write_failed)) return PAX_OK;
+  return write_failed ? PAX_ERR_RESOURCE : PAX_ERR_ARG;
 }
 
 // ---- listing, deletion ----

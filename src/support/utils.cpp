@@ -93,7 +93,8 @@ bool apply_keep(int fd, const Keep &keep) noexcept {
 
 namespace pax {
 
-bool replace_file(const char *path, std::string_view data) noexcept {
+bool replace_file(const char *path, std::string_view data, bool *write_failed) noexcept {
+    if (write_failed) *write_failed = false;
     if (!path || !*path) return false;
     try {
         std::string target = resolve_target(path);
@@ -106,6 +107,8 @@ bool replace_file(const char *path, std::string_view data) noexcept {
         ok = ::close(fd) == 0 && ok;
         if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
         ::unlink(temp.c_str());
+        // The file could be created; what failed is writing or placing it.
+        if (write_failed) *write_failed = true;
         return false;
     } catch (...) {
         return false;

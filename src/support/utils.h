@@ -31,8 +31,9 @@ inline int text_compare(const char *a, const char *b) noexcept {
 // same directory, closed, then renamed over the target, so readers see the
 // old or the new contents and never a torn file. An existing file keeps its
 // permission bits; a new one gets 0666 less the umask. A symbolic link is
-// written through. Returns false (old file untouched) on any failure.
-bool replace_file(const char *path, std::string_view data) noexcept;
+// written through. Returns false (old file untouched) on any failure; *write_failed, when
+// given, then tells whether the temporary file was created and writing or placing it failed.
+bool replace_file(const char *path, std::string_view data, bool *write_failed = nullptr) noexcept;
 
 // Copies text into buf of size bytes, cut to size - 1 bytes and NUL-ended;
 // nothing for size <= 0 or a null buffer.
