@@ -3,6 +3,7 @@
 #include "sim_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -102,6 +103,32 @@ size_t Reply::finish(int32_t result) {
   std::memcpy(buf_ + pax::kPacketHead, &result, sizeof result);
   w_.finish();
   return w_.size();
+}
+
+bool get_reals(const Request& req, size_t at, double* v, size_t n) {
+  if (req.payload_size() < at) return false;
+  const size_t bytes = req.payload_size() - at;
+  const bool doubles = bytes == n * sizeof(double);
+  if (!doubles && bytes != n * sizeof(float)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    float f = 0;
+    if (!(doubles ? req.get(at + 8 * i, v[i]) : req.get(at + 4 * i, f))) return false;
+    if (!doubles) v[i] = f;
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
+void put_reals(Call& c, const double* v, size_t n) {
+  const bool doubles = c.st.options.levels == Levels::kNew;
+  c.reply.put(static_cast<uint32_t>(doubles ? 2 * n : n));
+  for (size_t i = 0; i < n; ++i) {
+    if (doubles) {
+      c.reply.put(v[i]);
+    } else {
+      c.reply.put(static_cast<float>(v[i]));
+    }
+  }
 }
 
 // ---- core ----

@@ -235,6 +235,12 @@ bool set_input_level(State& st, double now, unsigned bit, bool level);
 bool output_level(State& st, double now, unsigned bit, bool& level);
 bool set_analog_level(State& st, unsigned channel, double volts);
 
+// Values of a profile-style packet: n f32 or n f64 from payload offset at to the packet's end;
+// false for any other length or a value that is not finite.
+bool get_reals(const Request& req, size_t at, double* v, size_t n);
+// The counted reply of such values: n f64 (two words each) for the newer levels, else n f32.
+void put_reals(Call& c, const double* v, size_t n);
+
 // The value bytes of a typed field, for setting hooks.
 template <class T>
 void put_value(uint8_t (&value)[8], T v) {

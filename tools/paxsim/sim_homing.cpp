@@ -106,15 +106,9 @@ int32_t home_result(Call& c) {
 int32_t set_home_profile(Call& c) {
   uint32_t axis = 0;
   double v[kProfileValues] = {};
-  const size_t n = c.req.payload_size() - sizeof axis;
-  const bool doubles = n == kProfileValues * sizeof(double);
-  if (!c.req.get(0, axis) || (!doubles && n != kProfileValues * sizeof(float))) return kBadArg;
-  for (size_t i = 0; i < kProfileValues; ++i) {
-    float f = 0;
-    const bool ok = doubles ? c.req.get(4 + 8 * i, v[i]) : c.req.get(4 + 4 * i, f);
-    if (!ok) return kBadArg;
-    if (!doubles) v[i] = f;
-    if (!std::isfinite(v[i]) || v[i] < 0) return kBadArg;
+  if (!c.req.get(0, axis) || !get_reals(c.req, sizeof axis, v, kProfileValues)) return kBadArg;
+  for (double x : v) {
+    if (x < 0) return kBadArg;
   }
   Axis* a = axis_at(c.st, axis);
   if (a == nullptr) return kBadArg;
@@ -132,15 +126,7 @@ int32_t get_home_profile(Call& c) {
   if (a == nullptr) return kBadArg;
   const Homing& h = a->home;
   const double v[kProfileValues] = {h.low_vel, h.high_vel, h.tacc, h.tdec};
-  const bool doubles = c.st.options.levels == Levels::kNew;
-  c.reply.put(static_cast<uint32_t>(doubles ? 2 * kProfileValues : kProfileValues));
-  for (double x : v) {
-    if (doubles) {
-      c.reply.put(x);
-    } else {
-      c.reply.put(static_cast<float>(x));
-    }
-  }
+  put_reals(c, v, kProfileValues);
   return kOk;
 }
 

@@ -622,17 +622,8 @@ void profile_values(const Profile& p, bool rate_form, double (&v)[kProfileValues
 int32_t set_profile(Call& c, bool rate_form) {
   uint32_t axis = 0;
   double v[kProfileValues] = {};
-  const size_t n = c.req.payload_size() - sizeof axis;
-  const bool doubles = n == kProfileValues * sizeof(double);
-  if (!c.req.get(0, axis) || (!doubles && n != kProfileValues * sizeof(float))) return kBadArg;
-  for (size_t i = 0; i < kProfileValues; ++i) {
-    float f = 0;
-    const bool ok = doubles ? c.req.get(4 + 8 * i, v[i]) : c.req.get(4 + 4 * i, f);
-    if (!ok) return kBadArg;
-    if (!doubles) v[i] = f;
-    if (!std::isfinite(v[i])) return kBadArg;
-    v[i] = std::fabs(v[i]);
-  }
+  if (!c.req.get(0, axis) || !get_reals(c.req, sizeof axis, v, kProfileValues)) return kBadArg;
+  for (double& x : v) x = std::fabs(x);
   Axis* a = axis_at(c.st, axis);
   if (a == nullptr || v[1] <= 0) return kBadArg;
   if (!a->idle(c.now)) return kBusy;
@@ -652,15 +643,7 @@ int32_t get_profile(Call& c, bool rate_form) {
   if (a == nullptr) return kBadArg;
   double v[kProfileValues];
   profile_values(a->profile, rate_form, v);
-  const bool doubles = c.st.options.levels == Levels::kNew;
-  c.reply.put(static_cast<uint32_t>(doubles ? 2 * kProfileValues : kProfileValues));
-  for (double x : v) {
-    if (doubles) {
-      c.reply.put(x);
-    } else {
-      c.reply.put(static_cast<float>(x));
-    }
-  }
+  put_reals(c, v, kProfileValues);
   return kOk;
 }
 

@@ -272,9 +272,17 @@ bool write_signal_var(State& st, double, unsigned axis, double v) {
 }
 
 template <uint8_t Signal>
-LiveVar signal_var(const char* prefix) {
+constexpr LiveVar signal_var(const char* prefix) {
   return {prefix, read_signal_var<Signal>, write_signal_var<Signal>};
 }
+
+constexpr LiveVar kSignalVars[] = {
+    signal_var<kSigPositiveLimit>("SIM_ELP"), signal_var<kSigNegativeLimit>("SIM_ELN"),
+    signal_var<kSigHome>("SIM_ORG"),          signal_var<kSigEmergency>("SIM_EMG"),
+    signal_var<kSigDecelStop>("SIM_DSTP"),    signal_var<kSigAlarm>("SIM_ALM"),
+    signal_var<kSigReady>("SIM_RDY"),         signal_var<kSigInPosition>("SIM_INP"),
+    signal_var<kSigIndexPulse>("SIM_EZ"),
+};
 
 // ---- signal modes: index 255 writes every axis ----
 
@@ -480,15 +488,7 @@ void install_signals(Core& core, State& st) {
   namespace s = pax::setting;
   add_all_axes_settings<s::kIfELValid, s::kIfELHighValid, s::kIfDecStopWhenEl, s::kIfAlarmValid, s::kIfAlarmHighValid,
                         s::kIfEMGHighValid, s::kIfEMGValid, s::kIfHOMEHighValid>(core);
-  core.add_live_var(signal_var<kSigPositiveLimit>("SIM_ELP"));
-  core.add_live_var(signal_var<kSigNegativeLimit>("SIM_ELN"));
-  core.add_live_var(signal_var<kSigHome>("SIM_ORG"));
-  core.add_live_var(signal_var<kSigEmergency>("SIM_EMG"));
-  core.add_live_var(signal_var<kSigDecelStop>("SIM_DSTP"));
-  core.add_live_var(signal_var<kSigAlarm>("SIM_ALM"));
-  core.add_live_var(signal_var<kSigReady>("SIM_RDY"));
-  core.add_live_var(signal_var<kSigInPosition>("SIM_INP"));
-  core.add_live_var(signal_var<kSigIndexPulse>("SIM_EZ"));
+  for (const LiveVar& v : kSignalVars) core.add_live_var(v);
 }
 
 }  // namespace paxsim
