@@ -3,6 +3,8 @@
 // the guards that keep numbers inside the register map.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -244,6 +246,14 @@ TEST_F(CanTest, GetterOutputsStayUntouchedWhenTheCommandFails) {
   // Null outputs are skipped.
   module.on_command(nullptr);
   EXPECT_EQ(RVPAXGetProfileUnit(kCan, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(CanTest, ValuesBeyondF32AreRefusedBeforeAnyBlock) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(RVPAXSetEquiv(kCan, 0, 1e40), 2);
+  EXPECT_EQ(RVPAXPmoveUnit(kCan, 0, nan, 0), 2);
+  EXPECT_EQ(RVPAXSetProfileUnit(kCan, 0, 1, 2, 0.1, 0.1, -1e39), 2);
+  EXPECT_TRUE(module.writes().empty());
 }
 
 TEST_F(CanTest, ModuleFailureReturnsItsCodeAndResetsTheStatusRegister) {

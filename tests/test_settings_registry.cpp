@@ -76,6 +76,10 @@ TEST_F(SettingsWrite, ControllerResultPassesThroughAndBadValuesSendNothing) {
   EXPECT_EQ(set_setting_scaled_u32(kConn, 7, 0, 5e6, 1000), 2);
   EXPECT_EQ(set_setting_scaled_i32(kConn, 307, 0, INFINITY, 1000), 2);
   EXPECT_EQ(RVPAX_SetSetting(kConn, 1, 0, nullptr), 2);
+  // Values that travel as f32 must fit one.
+  EXPECT_EQ(RVPAX_MSetting_SetPulseEquPara(kConn, 0, 1e40), 2);
+  EXPECT_EQ(RVPAX_MSetting_SetMotionAxisNewSpeed(kConn, 0, nan, 0.1), 2);
+  EXPECT_EQ(RVPAX_MSetting_SetMotionAxisNewSpeed(kConn, 0, 10, -1e39), 2);
   EXPECT_TRUE(fake.requests().empty());
 }
 

@@ -69,18 +69,22 @@ class Block {
     return *this;
   }
   Block& u32(uint32_t v) { return reg(static_cast<uint16_t>(v)).reg(static_cast<uint16_t>(v >> 16)); }
+  // A value beyond f32 (or NaN) spoils the block: it is refused with 2, never written.
   Block& f32(double v) {
-    const float f = static_cast<float>(v);
+    float f = 0;
+    if (!pax::to_f32(v, f)) ok_ = false;
     uint32_t image;
     std::memcpy(&image, &f, sizeof image);
     return u32(image);
   }
   const int16_t* data() const { return regs_; }
   uint16_t size() const { return n_; }
+  bool ok() const { return ok_; }
 
  private:
   int16_t regs_[kMaxBlock] = {};
   uint16_t n_ = 0;
+  bool ok_ = true;
 };
 
 // Registers read back, with typed views of a position in them.
@@ -115,6 +119,7 @@ int axis_guard(uint16_t connect_no, uint16_t axis) {
 
 // Writes the block and waits for the module; the caller holds g_csCanSend.
 int write_and_wait(uint16_t connect_no, const Block& block) {
+  if (!block.ok()) return kErrArg;
   const int rc = pax_set_modbus_4x(connect_no, kCmdAddr, block.size(), block.data());
   return rc != kOk ? rc : WaitForFinishAction(connect_no);
 }

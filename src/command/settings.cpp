@@ -176,7 +176,8 @@ int RVPAX_GetSettingfloat(uint16_t c, uint16_t id, uint16_t index, float* out) {
 }
 
 int RVPAX_MSetting_SetMotionAxisNewSpeed(uint16_t c, uint8_t axis, double new_speed, double taccdec) {
-  const float values[2] = {static_cast<float>(new_speed), static_cast<float>(taccdec)};
+  float values[2] = {};
+  if (!to_f32(new_speed, values[0]) || !to_f32(taccdec, values[1])) return kErrArg;
   return write_value(c, setting::kMotionAxisSpeed, axis, values, sizeof values);
 }
 
@@ -319,7 +320,9 @@ int RVPAX_MSetting_GetIfHOMELatchHighValid(uint16_t c, uint8_t i) { return RVPAX
 int RVPAX_MSetting_SetIfHOMELatchSource(uint16_t c, uint8_t i, uint8_t v) { return RVPAX_SetSettinguint8(c, setting::kIfHOMELatchSource, i, v); }
 int RVPAX_MSetting_GetIfHOMELatchSource(uint16_t c, uint8_t i) { return RVPAX_GetSettinguint8(c, setting::kIfHOMELatchSource, i); }
 int RVPAX_MSetting_SetPulseEquPara(uint16_t c, uint8_t i, double equiv) {
-  return RVPAX_SetSettingfloat(c, setting::kPulseEquPara, i, static_cast<float>(equiv));
+  float f = 0;
+  if (!to_f32(equiv, f)) return kErrArg;
+  return RVPAX_SetSettingfloat(c, setting::kPulseEquPara, i, f);
 }
 int RVPAX_MSetting_GetPulseEquPara(uint16_t c, uint8_t i, double* out) {
   float f = 0;
