@@ -74,7 +74,7 @@ TEST_F(ProgramTest, BasicProgramRows) {
   char sub[PAX_SUB_LINE_SIZE + 8];
   char messages[4096] = {};
   uint32_t count = 0;
-  PaxSysMaxInfo specs{};
+  PaxSysMaxInfo max_info{};
   const int32_t lines[] = {1, 0x10002, 3};
   const Bytes spec_bytes = words<uint16_t>({1, 2, 3, 4});
   run({
@@ -95,14 +95,14 @@ TEST_F(ProgramTest, BasicProgramRows) {
       {"command", [&] { return pax_basic_command(C, "PRINT 1", text, sizeof text); }, 316, str0("PRINT 1"), str0("ok"),
        0, [&] { EXPECT_STREQ(text, "ok"); }},
       {"command: answer too long", [&] { return pax_basic_command(C, "X", text, 4); }, 316, str0("X"), str0("long"), 100},
-      {"limits", [&] { return pax_basic_get_maxspecs(C, &specs); }, 324, {},
+      {"limits", [&] { return pax_basic_get_maxspecs(C, &max_info); }, 324, {},
        cat(spec_bytes, le(uint32_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{10}, uint16_t{11},
                           uint32_t{12}, uint32_t{13})),
        0, [&] {
-         EXPECT_EQ(specs.word16_a[3], 4);
-         EXPECT_EQ(specs.word32_a, 5u);
-         EXPECT_EQ(specs.word16_b[5], 11);
-         EXPECT_EQ(specs.word32_b[1], 13u);
+         EXPECT_EQ(max_info.word16_a[3], 4);
+         EXPECT_EQ(max_info.word32_a, 5u);
+         EXPECT_EQ(max_info.word16_b[5], 11);
+         EXPECT_EQ(max_info.word32_b[1], 13u);
        }},
       {"limits: null record", [] { return pax_basic_get_maxspecs(C, nullptr); }, 0, {}, {}, 2},
       {"sub-program line", [&] { return pax_basic_get_sub_program_line(C, "sub1", sub); }, 5500, str0("sub1"),

@@ -96,8 +96,8 @@ typedef struct PaxSysMaxInfo {
   uint16_t word16_b[6];
   uint32_t word32_b[2];
 } PaxSysMaxInfo;
-/* NULL specs gives 2; a reply shorter than the 32 bytes of the record gives 503. */
-PAX_API uint16_t pax_get_sys_max_info(uint16_t connect_no, PaxSysMaxInfo* specs);
+/* NULL max_info gives 2; a reply shorter than the 32 bytes of the record gives 503. */
+PAX_API uint16_t pax_get_sys_max_info(uint16_t connect_no, PaxSysMaxInfo* max_info);
 
 /* ---- Serial number ---- */
 

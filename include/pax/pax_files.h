@@ -141,7 +141,7 @@ PAX_API uint16_t pax_udisk_copy_file(uint16_t ConnectNo, const char* SrcFileName
  * required (2); the text is cut at 1031 characters and always NUL-terminated. */
 PAX_API int RVPAX_ReadCurRunLine(uint16_t connect_no, uint8_t task, uint32_t* line, char* text);
 /* Program limits (command 324); 2 for a null record, 503 for a reply shorter than 32 bytes. */
-PAX_API int RVPAXGetSysMaxSpecs(uint16_t connect_no, PaxSysMaxInfo* specs);
+PAX_API int RVPAXGetSysMaxSpecs(uint16_t connect_no, PaxSysMaxInfo* max_info);
 
 PAX_API uint16_t pax_basic_run(uint16_t ConnectNo);
 PAX_API uint16_t pax_basic_pause(uint16_t ConnectNo);
@@ -163,7 +163,7 @@ PAX_API uint16_t pax_basic_message(uint16_t ConnectNo, char* buffer, uint32_t si
  * does not fit). */
 PAX_API uint16_t pax_basic_command(uint16_t ConnectNo, const char* command, char* reply, uint32_t size);
 /* 2 for a null record. */
-PAX_API uint16_t pax_basic_get_maxspecs(uint16_t ConnectNo, PaxSysMaxInfo* specs);
+PAX_API uint16_t pax_basic_get_maxspecs(uint16_t ConnectNo, PaxSysMaxInfo* max_info);
 /* buffer: PAX_SUB_LINE_SIZE bytes, NUL-terminated. */
 PAX_API uint16_t pax_basic_get_sub_program_line(uint16_t ConnectNo, const char* name, char* buffer);
 

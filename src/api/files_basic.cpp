@@ -72,8 +72,8 @@ PAX_API int RVPAX_ReadCurRunLine(uint16_t connect_no, uint8_t task, uint32_t* li
   return read_cur_run_line(connect_no, task, line, text);
 }
 
-PAX_API int RVPAXGetSysMaxSpecs(uint16_t connect_no, PaxSysMaxInfo* specs) {
-  return pax_get_sys_max_info(connect_no, specs);
+PAX_API int RVPAXGetSysMaxSpecs(uint16_t connect_no, PaxSysMaxInfo* max_info) {
+  return pax_get_sys_max_info(connect_no, max_info);
 }
 
 PAX_API uint16_t pax_basic_run(uint16_t ConnectNo) {
@@ -142,8 +142,8 @@ PAX_API uint16_t pax_basic_command(uint16_t ConnectNo, const char* command, char
   return api_result(RVPAXCommand(ConnectNo, command, reply, capacity));
 }
 
-PAX_API uint16_t pax_basic_get_maxspecs(uint16_t ConnectNo, PaxSysMaxInfo* specs) {
-  return pax_get_sys_max_info(ConnectNo, specs);
+PAX_API uint16_t pax_basic_get_maxspecs(uint16_t ConnectNo, PaxSysMaxInfo* max_info) {
+  return pax_get_sys_max_info(ConnectNo, max_info);
 }
 
 PAX_API uint16_t pax_basic_get_sub_program_line(uint16_t ConnectNo, const char* name, char* buffer) {

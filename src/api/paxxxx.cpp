@@ -263,11 +263,11 @@ uint16_t pax_get_total_liners(uint16_t connect_no, uint64_t* count) {
 static_assert(sizeof(PaxSysMaxInfo) == 32 && offsetof(PaxSysMaxInfo, word32_a) == 8 &&
               offsetof(PaxSysMaxInfo, word16_b) == 12 && offsetof(PaxSysMaxInfo, word32_b) == 24);
 
-uint16_t pax_get_sys_max_info(uint16_t connect_no, PaxSysMaxInfo* specs) {
-  if (!specs) return kErrArg;
+uint16_t pax_get_sys_max_info(uint16_t connect_no, PaxSysMaxInfo* max_info) {
+  if (!max_info) return kErrArg;
   uint8_t data[kPacketBuffer];
-  const int rc = read_record(connect_no, kCmdSysMaxInfo, data, sizeof *specs);
-  if (rc == kOk) std::memcpy(specs, data, sizeof *specs);
+  const int rc = read_record(connect_no, kCmdSysMaxInfo, data, sizeof *max_info);
+  if (rc == kOk) std::memcpy(max_info, data, sizeof *max_info);
   return api_result(rc);
 }
 
