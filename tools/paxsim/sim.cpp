@@ -417,7 +417,10 @@ std::string usage() {
          "\n"
          "Inputs from outside: write the controller variable SIM_IN<n> (for example\n"
          "pax_modify_var_ex on \"SIM_IN3\" with 1) to set input n; SIM_AIN<n> sets analog input n\n"
-         "in volts; SIM_OUT<n> reads output n. SIGINT or SIGTERM stops the simulator.\n";
+         "in volts; SIM_OUT<n> reads output n. Axis signals: SIM_ELP<a>, SIM_ELN<a>, SIM_ORG<a>,\n"
+         "SIM_EMG<a>, SIM_DSTP<a>, SIM_ALM<a>, SIM_RDY<a>, SIM_INP<a> and SIM_EZ<a> set the raw\n"
+         "level of that input of axis a (1 = not asserted); a rising edge of SIM_LTC<a> fires the\n"
+         "axis latch. SIGINT or SIGTERM stops the simulator.\n";
 }
 
 }  // namespace paxsim
