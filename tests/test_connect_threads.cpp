@@ -214,8 +214,10 @@ TEST(ConnectThreads, OpenCloseCyclesLeaveNoThreadsOrDescriptors) {
   ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
   ModbusMConnect_Exit(c);
   ASSERT_TRUE(fake.wait_clients(1));
+  // The fake controller drains the 200 closed connections one by one after the loop; on a
+  // loaded machine that can take seconds, so wait up to 10 s for the counts to come back.
   auto settled = [&](size_t threads, size_t fds) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       if (paxtest::proc_entries("/proc/self/task") == threads && paxtest::proc_entries("/proc/self/fd") == fds) return true;
       std::this_thread::sleep_for(10ms);
     }
