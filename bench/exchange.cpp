@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
 #include "pax/pax_command.h"
 #include "transport/ModbusConnect.h"
 
@@ -60,14 +61,7 @@ void no_delay(int fd) {
 class Responder {
  public:
   Responder() {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listen_fd_, 1) != 0) std::abort();
-    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listen_fd_ = paxbench::listen_loopback(port_, 1);
     thread_ = std::thread([this] { serve(); });
   }
   ~Responder() {

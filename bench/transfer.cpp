@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
 #include "pax/pax_board.h"
 #include "pax/pax_command.h"
 #include "pax/pax_files.h"
@@ -83,15 +84,7 @@ size_t frame(uint8_t* out, const uint8_t* packet, size_t len) {
 class Responder {
  public:
   Responder() {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listen_fd_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listen_fd_ = paxbench::listen_loopback(port_, 4);
     thread_ = std::thread([this] { serve(); });
   }
   ~Responder() {
