@@ -21,7 +21,7 @@
 
 #include "loopback.h"
 #include "pax/pax_command.h"
-#include "transport/ModbusConnect.h"
+#include "transport/connection.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "pax/pax_board.h"
 #include "pax/pax_command.h"
 #include "pax/pax_files.h"
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 namespace {
 

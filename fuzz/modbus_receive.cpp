@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 namespace {
 

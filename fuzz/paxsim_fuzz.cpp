@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sim_core.h"
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 namespace {
 

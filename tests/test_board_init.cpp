@@ -18,7 +18,7 @@
 #include "pax/pax_can.h"
 #include "pax/pax_debug.h"
 #include "pax/pax_init.h"
-#include "test_can_module.h"
+#include "test_register_module.h"
 
 namespace paxtest {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixtures/fake_controller.h"
-#include "transport/ModbusConnect.h"
+#include "transport/connection.h"
 
 namespace paxtest {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "api/errors.h"
-#include "command/Command.h"
+#include "command/senders.h"
 #include "command/packet.h"
 
 namespace {

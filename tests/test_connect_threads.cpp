@@ -13,7 +13,7 @@
 
 #include "fixtures/fake_controller.h"
 #include "test_connect_support.h"
-#include "transport/ModbusConnect.h"
+#include "transport/connection.h"
 
 namespace {
 

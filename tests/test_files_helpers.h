@@ -18,7 +18,7 @@
 #include "pax/pax_debug.h"
 #include "pax/pax_files.h"
 #include "test_card_fixture.h"
-#include "transport/ModbusConnect.h"
+#include "transport/connection.h"
 
 namespace paxtest {
 

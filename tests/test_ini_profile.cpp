@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pax/pax_ini.h"
-#include "support/IniFile.h"
+#include "support/profile.h"
 #include "test_ini_util.h"
 
 using ini_test::slurp;

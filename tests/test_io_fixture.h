@@ -12,7 +12,7 @@
 #include "pax/pax_can.h"
 #include "pax/pax_debug.h"
 #include "pax/pax_io.h"
-#include "test_can_module.h"
+#include "test_register_module.h"
 #include "test_card_fixture.h"
 #include "test_trace_lines.h"
 

@@ -15,8 +15,8 @@
 
 #include "fixtures/fake_controller.h"
 #include "test_connect_support.h"
-#include "transport/ModbusConnect.h"
-#include "transport/bsp.h"
+#include "transport/connection.h"
+#include "transport/serial_line.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "fixtures/fake_controller.h"
 #include "pax/pax_slave.h"
 #include "pax/pax_transport.h"
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pax/pax_debug.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 #include "test_trace_lines.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "pax/pax_board.h"
 #include "pax/pax_debug.h"
 #include "pax/pax_vars.h"
-#include "transport/ModbusConnect.h"
+#include "transport/connection.h"
 
 namespace paxtest {
 namespace {

@@ -12,7 +12,7 @@
 #include "pax/pax_command.h"
 #include "pax/pax_init.h"
 #include "pax/pax_vars.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 uint8_t DeviceInfoListIfLoad = 0;
 

@@ -9,22 +9,12 @@
 #include "command/packet.h"
 #include "pax/pax_card.h"
 #include "support/convert.h"
+#include "support/result.h"
 
 namespace pax {
 
-inline constexpr uint16_t kMaxConnectNo = 254;
 inline constexpr int kNewerLevel = 4096;  // a level above this selects the newer commands
 
-inline constexpr uint16_t kByteMax = 255;
-
-inline bool bad_connect(uint16_t connect_no) { return connect_no > kMaxConnectNo; }
-
-// True when every value fits the one-byte field it travels in; a larger number would
-// silently name another axis, bit, channel or mode.
-template <class... T>
-constexpr bool fit_bytes(T... values) {
-  return ((values <= kByteMax) && ...);
-}
 inline strCardHandle& card(uint16_t connect_no) { return RVPaxDll_m_CardHandle[connect_no]; }
 
 // True when the card's capability level (a card_info word) selects the newer command forms.

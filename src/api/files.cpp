@@ -19,8 +19,8 @@
 #include "api/errors.h"
 #include "pax/pax_files.h"
 #include "pax/pax_transport.h"
-#include "support/zdebug.h"
-#include "transport/ModbusConnect.h"
+#include "support/trace.h"
+#include "transport/connection.h"
 
 namespace pax::files {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "api/common.h"
 #include "api/errors.h"
-#include "command/Command.h"
+#include "command/senders.h"
 #include "pax/pax_errors.h"
-#include "support/utils.h"
-#include "support/zdebug.h"
+#include "support/text.h"
+#include "support/trace.h"
 
 namespace pax::files {
 

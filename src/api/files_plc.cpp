@@ -7,7 +7,7 @@
 #include "api/errors.h"
 #include "api/files.h"
 #include "pax/pax_files.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 namespace pax::files {
 namespace {

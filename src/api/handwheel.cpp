@@ -7,7 +7,7 @@
 #include "api/errors.h"
 #include "command/settings.h"
 #include "pax/pax_axis_config.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 namespace pax {
 namespace {

@@ -10,7 +10,7 @@
 #include "pax/pax_axis_config.h"
 #include "pax/pax_can.h"
 #include "pax/pax_motion.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 namespace pax {
 namespace {

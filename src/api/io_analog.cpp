@@ -10,10 +10,10 @@
 
 #include "api/common.h"
 #include "api/errors.h"
-#include "command/Command.h"
+#include "command/senders.h"
 #include "command/settings.h"
 #include "pax/pax_io.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 namespace pax {
 

@@ -6,12 +6,12 @@
 
 #include "api/common.h"
 #include "api/errors.h"
-#include "command/Command.h"
-#include "command/can_command.h"
+#include "command/senders.h"
+#include "command/register_path.h"
 #include "command/settings.h"
 #include "pax/pax_can.h"
 #include "pax/pax_io.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 namespace pax {
 namespace {

@@ -9,7 +9,7 @@
 #include "command/settings.h"
 #include "pax/pax_axis_config.h"
 #include "pax/pax_board.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 namespace pax {
 namespace {

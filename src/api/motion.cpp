@@ -9,7 +9,7 @@
 #include "pax/pax_can.h"
 #include "pax/pax_debug.h"
 #include "pax/pax_motion.h"
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 namespace pax {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "api/common.h"
-#include "command/Command.h"
+#include "command/senders.h"
 
 namespace pax {
 

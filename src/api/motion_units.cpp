@@ -11,13 +11,13 @@
 
 #include "api/errors.h"
 #include "api/motion.h"
-#include "command/can_command.h"
+#include "command/register_path.h"
 #include "command/settings.h"
 #include "pax/pax_board.h"
 #include "pax/pax_can.h"
 #include "pax/pax_motion.h"
-#include "support/zdebug.h"
-#include "transport/ModbusConnect.h"
+#include "support/trace.h"
+#include "transport/connection.h"
 
 namespace pax {
 namespace {

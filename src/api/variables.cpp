@@ -4,10 +4,10 @@
 
 #include "api/common.h"
 #include "api/errors.h"
-#include "command/Command.h"
+#include "command/senders.h"
 #include "pax/pax_vars.h"
-#include "support/zdebug.h"
-#include "transport/ModbusConnect.h"
+#include "support/trace.h"
+#include "transport/connection.h"
 
 namespace {
 

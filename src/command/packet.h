@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "pax/pax_errors.h"
+#include "support/result.h"
 
 namespace pax {
 
@@ -19,17 +20,6 @@ static_assert(std::endian::native == std::endian::little);
 inline constexpr size_t kPacketBuffer = 2048;  // each exchange owns two of these
 inline constexpr size_t kPacketHead = 6;       // length, command, handle
 inline constexpr size_t kReplyHead = 10;       // head plus the i32 result
-
-// The result codes are defined once, in the public header.
-inline constexpr int kOk = PAX_OK;
-inline constexpr int kErrArg = PAX_ERR_ARG;
-inline constexpr int kErrTimeout = PAX_ERR_TIMEOUT;
-inline constexpr int kErrNoConnection = PAX_ERR_NO_CONNECTION;
-inline constexpr int kErrBufferSmall = PAX_ERR_BUFFER_SMALL;
-inline constexpr int kErrNotSupported = PAX_ERR_NOT_SUPPORTED;
-inline constexpr int kErrObsolete = PAX_ERR_OBSOLETE;
-inline constexpr int kErrTooMuchData = PAX_ERR_TOO_MUCH_DATA;
-inline constexpr int kErrReply = PAX_ERR_REPLY;
 
 // Builds one request in a zeroed buffer. Every put after an overflow is ignored and ok()
 // turns false, so a call site appends its fields and checks once before sending.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "command/Command.h"
+#include "command/senders.h"
 #include "support/convert.h"
 
 namespace pax {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "support/utils.h"
+#include "support/text.h"
 
 namespace pax {
 

@@ -2,12 +2,11 @@
 // and the controller's persistent register memory (commands 380 and 381).
 #include <cstring>
 
-#include "api/common.h"
-#include "api/errors.h"
+#include "support/result.h"
 #include "pax/pax_command.h"
 #include "pax/pax_modbus.h"
-#include "support/zdebug.h"
-#include "transport/ModbusConnect.h"
+#include "support/trace.h"
+#include "transport/connection.h"
 
 namespace pax {
 namespace {

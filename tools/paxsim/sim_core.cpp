@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 namespace paxsim {
 namespace {

@@ -1,12 +1,12 @@
 // Command packets: the one exchange, the typed senders built on it, the text exchange, message
 // read-out, text command, program file check and the system commands.
-#include "command/Command.h"
+#include "command/senders.h"
 
 #include <cstring>
 #include <limits>
 #include <mutex>
 
-#include "transport/ModbusConnect.h"
+#include "transport/connection.h"
 
 namespace pax {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "api/common.h"
 #include "api/errors.h"
-#include "command/Command.h"
+#include "command/senders.h"
 #include "pax/pax_board.h"
 #include "pax/pax_card.h"
 #include "pax/pax_command.h"
 #include "pax/pax_transport.h"
-#include "support/zdebug.h"
-#include "transport/ModbusConnect.h"
+#include "support/trace.h"
+#include "transport/connection.h"
 
 strCardHandle RVPaxDll_m_CardHandle[PAX_CONNECT_COUNT];
 int m_CardNum;

@@ -1,7 +1,7 @@
 // Register-mapped command path to an extension module: the library-wide command lock, the
 // completion wait and its interval, and the module flag of each connection.
-#ifndef PAX_COMMAND_CAN_COMMAND_H
-#define PAX_COMMAND_CAN_COMMAND_H
+#ifndef PAX_COMMAND_REGISTER_PATH_H
+#define PAX_COMMAND_REGISTER_PATH_H
 
 #include <cstdint>
 #include <mutex>

@@ -1,6 +1,6 @@
 // Diagnostics trace: trace mode, the decision, the time-stamped line on standard output, the
 // file trace and the silent transport hooks.
-#include "support/zdebug.h"
+#include "support/trace.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,6 +1,6 @@
 // ASCII text routines (case folding, comparison, copying, splitting) and the
 // replace-through-a-temporary-file writer.
-#include "support/utils.h"
+#include "support/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

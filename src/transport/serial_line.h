@@ -1,7 +1,7 @@
 // Serial line: the helpers the connection object uses to open, wait on and close the port
 // of one connection (the exported uart_ and _tty calls are declared in pax/pax_transport.h).
-#ifndef PAX_TRANSPORT_BSP_H
-#define PAX_TRANSPORT_BSP_H
+#ifndef PAX_TRANSPORT_SERIAL_LINE_H
+#define PAX_TRANSPORT_SERIAL_LINE_H
 
 #include <termios.h>
 

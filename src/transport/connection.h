@@ -1,7 +1,7 @@
 // Connection object: one framing master tied to one TCP or serial link, with its receive and
 // heartbeat threads, the request lock and the wait and gap timers; the table of 255 of them.
-#ifndef PAX_TRANSPORT_MODBUSCONNECT_H
-#define PAX_TRANSPORT_MODBUSCONNECT_H
+#ifndef PAX_TRANSPORT_CONNECTION_H
+#define PAX_TRANSPORT_CONNECTION_H
 
 #include <atomic>
 #include <condition_variable>
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 inline constexpr uint32_t kConnectMagic = 0xF1F2F3F4;
 inline constexpr int kConnectCount = 255;

@@ -1,6 +1,6 @@
 // Connection objects: opening a TCP or serial link, the receive, serial-reader and heartbeat
 // threads, the request lock around each exchange, the wait and gap timers, and closing.
-#include "transport/ModbusConnect.h"
+#include "transport/connection.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "transport/bsp.h"
+#include "transport/serial_line.h"
 
 strModbusMConnect HovDll_m_pConnect[kConnectCount];
 strModbusMConnect* pCurNetModbusMConnect = nullptr;

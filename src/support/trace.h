@@ -1,7 +1,7 @@
 // Diagnostics trace: the library-wide trace mode and the one helper every API call uses to
 // write its line. Formatting happens only when the mode asks for the line.
-#ifndef PAX_SUPPORT_ZDEBUG_H
-#define PAX_SUPPORT_ZDEBUG_H
+#ifndef PAX_SUPPORT_TRACE_H
+#define PAX_SUPPORT_TRACE_H
 
 #include <cstddef>
 #include <cstdint>

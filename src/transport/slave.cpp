@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 uint8_t ModbusS_m_AutoUpBuff[PAX_SLAVE_BUFFER];
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures/fake_controller.h"
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 namespace {
 

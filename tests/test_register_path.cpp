@@ -10,9 +10,9 @@
 #include <cmath>
 #include <thread>
 
-#include "command/can_command.h"
+#include "command/register_path.h"
 #include "pax/pax_board.h"
-#include "test_can_module.h"
+#include "test_register_module.h"
 
 namespace paxtest {
 namespace {

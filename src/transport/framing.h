@@ -1,7 +1,7 @@
 // Framing master: Modbus-RTU-shaped frames, the custom packet exchange (function 70), the
 // standard register functions, both CRCs and the byte-at-a-time receive state machine.
-#ifndef PAX_TRANSPORT_MODBUS_H
-#define PAX_TRANSPORT_MODBUS_H
+#ifndef PAX_TRANSPORT_FRAMING_H
+#define PAX_TRANSPORT_FRAMING_H
 
 #include <atomic>
 #include <cstdint>

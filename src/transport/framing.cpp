@@ -1,6 +1,6 @@
 // Framing master: CRC tables, frame builders, the custom and register exchanges, and the
 // receive state machine that assembles, checks and matches reply frames.
-#include "transport/modbus.h"
+#include "transport/framing.h"
 
 #include <array>
 #include <algorithm>

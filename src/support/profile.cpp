@@ -1,6 +1,6 @@
 // Profile calls (one key of an INI file per call, through the INI store) and
 // the line-based reader and writer that scan the file's lines themselves.
-#include "support/IniFile.h"
+#include "support/profile.h"
 
 #include <clocale>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "support/utils.h"
+#include "support/text.h"
 
 namespace {
 

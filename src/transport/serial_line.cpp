@@ -1,6 +1,6 @@
 // Serial line on the POSIX terminal interface: opening and raw-mode setup, bounded reads and
 // writes, and the port reported as uart_fd1.
-#include "transport/bsp.h"
+#include "transport/serial_line.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,8 +1,8 @@
 // Command layer internals shared with the API units: sending a packet built by a
 // PacketWriter, sending scalar fields, reading one reply value, the per-exchange time-out form, and copying reply
 // text into a caller's buffer.
-#ifndef PAX_COMMAND_COMMAND_H
-#define PAX_COMMAND_COMMAND_H
+#ifndef PAX_COMMAND_SENDERS_H
+#define PAX_COMMAND_SENDERS_H
 
 #include <cstddef>
 #include <cstdint>

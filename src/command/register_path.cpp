@@ -1,13 +1,15 @@
 // Register-mapped command path: command blocks written into the extension module's holding
 // registers, the completion poll, and the direct reads of its done, position, IO and coils.
-#include "command/can_command.h"
+#include "command/register_path.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "api/common.h"
+#include "command/packet.h"
+#include "support/convert.h"
+#include "support/result.h"
 #include "pax/pax_modbus.h"
-#include "transport/ModbusConnect.h"
+#include "transport/connection.h"
 
 uint32_t m_IfUseCanModle[255];
 
