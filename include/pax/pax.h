@@ -28,5 +28,8 @@
 #include "pax/pax_motion.h"
 #include "pax/pax_files.h"
 #include "pax/pax_ini.h"
+#include "pax/pax_fiveaxis.h"
+#include "pax/pax_trace_daq.h"
+#include "pax/pax_aux.h"
 
 #endif
