@@ -174,6 +174,8 @@ int tool_position(uint16_t connect_no, uint16_t crd, uint16_t axis_num, const ui
                   PositionRead read) {
   if (bad_connect(connect_no)) return kErrNoConnection;
   if (pos == nullptr || axis_list == nullptr || axis_num < 1 || axis_num > kMaxAxisNum) return kErrArg;
+  // Axis 255 asks the position readers for every axis at once: more than one joint holds.
+  if (std::find(axis_list, axis_list + axis_num, kAllAxes) != axis_list + axis_num) return kErrArg;
   double joints[kJoints] = {};
   for (uint16_t i = 0; i < axis_num; ++i) {
     const uint16_t rc = read(connect_no, axis_list[i], &joints[i]);
