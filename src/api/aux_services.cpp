@@ -134,17 +134,21 @@ int userlib_set(uint16_t connect_no, uint32_t type, const uint8_t* parameter, ui
   return RVPAX_Send32DataNMsg(connect_no, kCmdUserlibSetParameter, type, parameter, static_cast<uint16_t>(length));
 }
 
-int userlib_get(uint16_t connect_no, uint32_t type, uint8_t* parameter, uint32_t length) {
+// n = the bytes received (0 unless the call succeeds).
+int userlib_get(uint16_t connect_no, uint32_t type, uint8_t* parameter, uint32_t length, size_t& n) {
+  n = 0;
   if (parameter == nullptr && length != 0) return kErrArg;
   uint8_t reply[kPacketBuffer];
   const int rc = exchange_fields(connect_no, kCmdUserlibGetParameter, reply, type, length);
   if (rc != kOk) return rc;
-  size_t n = 0;
-  return take_run(ReplyReader(reply), parameter, length, n);
+  size_t got = 0;
+  const int taken = take_run(ReplyReader(reply), parameter, length, got);
+  if (taken == kOk) n = got;
+  return taken;
 }
 
 // The first parameter byte a trace line shows: 0 when there is none.
-unsigned first_byte(const uint8_t* p, uint32_t length, int rc) { return p != nullptr && length != 0 && rc == kOk ? p[0] : 0; }
+unsigned first_byte(const uint8_t* p, size_t n) { return p != nullptr && n != 0 ? p[0] : 0; }
 
 // ---- serial ports ----
 
@@ -261,14 +265,16 @@ PAX_API uint16_t pax_userlib_set_parameter(uint16_t ConnectNo, uint32_t type, co
                                            uint32_t length) {
   const int rc = bad_connect(ConnectNo) ? kErrNoConnection : pax::userlib_set(ConnectNo, type, pParameter, length);
   trace(rc, "%s,L:%u,%s:ConnectNo:%d,type:%d,pParameter:%X,length:%d,return:%d\r\n", kTraceSrc, __LINE__,
-        "pax_userlib_set_parameter", ConnectNo, type, pax::first_byte(pParameter, length, pax::kOk), length, rc);
+        "pax_userlib_set_parameter", ConnectNo, type, pax::first_byte(pParameter, length), length, rc);
   return api_result(rc);
 }
 
 PAX_API uint16_t pax_userlib_get_parameter(uint16_t ConnectNo, uint32_t type, uint8_t* pParameter, uint32_t length) {
-  const int rc = bad_connect(ConnectNo) ? kErrNoConnection : pax::userlib_get(ConnectNo, type, pParameter, length);
+  size_t n = 0;
+  const int rc =
+      bad_connect(ConnectNo) ? kErrNoConnection : pax::userlib_get(ConnectNo, type, pParameter, length, n);
   trace(rc, "%s,L:%u,%s:ConnectNo:%d,type:%d,pParameter:%X,length:%d,return:%d\r\n", kTraceSrc, __LINE__,
-        "pax_userlib_get_parameter", ConnectNo, type, pax::first_byte(pParameter, length, rc), length, rc);
+        "pax_userlib_get_parameter", ConnectNo, type, pax::first_byte(pParameter, n), length, rc);
   return api_result(rc);
 }
 
