@@ -212,6 +212,9 @@ void install_persistent(Core& core, State& st);
 void install_files(Core& core, State& st);
 void install_homing(Core& core, State& st);
 void install_signals(Core& core, State& st);
+void install_fiveaxis(Core& core, State& st);
+void install_data_trace(Core& core, State& st);
+void install_aux(Core& core, State& st);
 
 // ---- served by the subsystems to others (state lock held) ----
 // The controller axis of a number; nullptr past the last.
