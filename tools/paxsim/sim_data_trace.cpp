@@ -44,6 +44,9 @@ constexpr double kAxisPeriod = 0.01;     // seconds between axis-trace records
 constexpr double kThousand = 1000.0;
 constexpr size_t kRecordBytes = 16;
 constexpr uint16_t kTraceStart = 1;
+// A sample due at t is taken by a request at now >= t; the slack absorbs the rounding of
+// start + k x period.
+constexpr double kSlack = 1e-9;
 
 // The axis as it stood at t (t at most now): moves are evaluated from their plan.
 struct AxisView {
@@ -82,10 +85,11 @@ double cycle_seconds(const ObjectTrace& tr) {
 void sample_objects(State& st, double now) {
   ObjectTrace& tr = st.extras.object_trace;
   if (!tr.running) return;
-  for (; tr.next_sample <= now; tr.next_sample += cycle_seconds(tr)) {
+  for (double t = tr.start + tr.taken * cycle_seconds(tr); t <= now + kSlack;
+       t = tr.start + ++tr.taken * cycle_seconds(tr)) {
     std::vector<uint8_t> s;
     for (const TraceObject& o : tr.objects) {
-      const double v = std::trunc(object_value(st, o, tr.next_sample) * kThousand);
+      const double v = std::trunc(object_value(st, o, std::min(t, now)) * kThousand);
       const auto image = static_cast<int64_t>(std::clamp(v, -9.2e18, 9.2e18));
       const auto* bytes = reinterpret_cast<const uint8_t*>(&image);
       s.insert(s.end(), bytes, bytes + o.data_bytes);
@@ -148,7 +152,8 @@ int32_t start(Call& c) {
   if (tr.objects.empty()) return kWrongState;
   tr.running = true;
   tr.triggered = true;  // the trigger condition is the controller's; this one fires at once
-  tr.next_sample = c.now;
+  tr.start = c.now;
+  tr.taken = 0;
   sample_objects(c.st, c.now);
   return kOk;
 }
@@ -210,12 +215,12 @@ int32_t reset(Call& c) {
 void sample_axes(State& st, double now) {
   AxisTrace& tr = st.extras.axis_trace;
   if (!tr.running) return;
-  for (; tr.next_sample <= now; tr.next_sample += kAxisPeriod) {
+  for (double t = tr.start + tr.taken * kAxisPeriod; t <= now + kSlack; t = tr.start + ++tr.taken * kAxisPeriod) {
     for (size_t k = 0; k < tr.axes.size(); ++k) {
-      const AxisView v = view(st.axes[tr.axes[k]], tr.next_sample);
+      const AxisView v = view(st.axes[tr.axes[k]], std::min(t, now));
       std::deque<AxisRecord>& q = tr.records[k];
       if (q.size() == kAxisRecords) q.pop_front();
-      q.push_back({static_cast<int32_t>(std::lround((tr.next_sample - tr.start) * kThousand)),
+      q.push_back({static_cast<int32_t>(std::lround((t - tr.start) * kThousand)),
                    static_cast<float>(v.command), static_cast<float>(v.encoder), static_cast<float>(v.speed)});
     }
   }
@@ -247,7 +252,8 @@ int32_t axis_trace(Call& c) {
   tr.axes = std::move(axes);
   tr.records.assign(n, {});
   tr.running = true;
-  tr.start = tr.next_sample = c.now;
+  tr.start = c.now;
+  tr.taken = 0;
   sample_axes(c.st, c.now);
   return kOk;
 }

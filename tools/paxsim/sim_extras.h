@@ -26,7 +26,8 @@ struct ObjectTrace {
   bool running = false;
   bool triggered = false;
   bool lost = false;
-  double next_sample = 0;  // simulated time of the next sample while running
+  double start = 0;
+  uint64_t taken = 0;  // samples taken since the start: sample k stands at start + k cycles
   std::deque<std::vector<uint8_t>> samples;  // one entry per cycle: every object's bytes
 };
 
@@ -42,7 +43,7 @@ struct AxisTrace {
   uint8_t source = 0;
   bool running = false;
   double start = 0;
-  double next_sample = 0;
+  uint64_t taken = 0;  // records taken since the start: record k stands at start + k periods
   std::vector<uint16_t> axes;
   std::vector<std::deque<AxisRecord>> records;  // per listed axis
 };
