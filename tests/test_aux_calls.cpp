@@ -35,7 +35,7 @@ class Aux : public RecordTest {
   uint16_t list[64] = {};
   uint8_t rec_in_a[24] = {};
   uint8_t rec_in_b[24] = {};
-  uint8_t bytes[600] = {};
+  uint8_t bytes[2100] = {};  // room for the longest user parameter
 
   void SetUp() override {
     RecordTest::SetUp();

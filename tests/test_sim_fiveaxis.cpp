@@ -183,6 +183,24 @@ TEST_F(SimFurther, ObjectTraceSamplesItsObjectsEveryCycle) {
   EXPECT_EQ(valid, 0);
 }
 
+TEST_F(SimFurther, ObjectTraceThatOverflowsKeepsTheNewestAndFlagsTheLoss) {
+  ASSERT_TRUE(open());
+  ASSERT_EQ(pax_trace_set_config(kConn, 1, 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(pax_trace_add_config_object(kConn, 2, 0, 0, 0, 2), 0);
+  ASSERT_EQ(pax_trace_data_start(kConn), 0);
+  sim_.advance(3600.0);  // an hour of 1 ms cycles
+  int32_t valid = 0, free_num = -1;
+  ASSERT_EQ(pax_trace_get_state(kConn, &valid, &free_num, nullptr, nullptr), 0);
+  EXPECT_EQ(valid, 4096);
+  EXPECT_EQ(free_num, 0);
+  int16_t lost = 0;
+  ASSERT_EQ(pax_trace_get_flag(kConn, nullptr, nullptr, &lost), 0);
+  EXPECT_EQ(lost, 1);
+  ASSERT_EQ(pax_trace_reset_lost_flag(kConn), 0);
+  ASSERT_EQ(pax_trace_get_flag(kConn, nullptr, nullptr, &lost), 0);
+  EXPECT_EQ(lost, 0);
+}
+
 TEST_F(SimFurther, AuxiliaryServicesReadBackAsWritten) {
   ASSERT_TRUE(open());
   const uint16_t followers[] = {1, 3};

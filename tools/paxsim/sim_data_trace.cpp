@@ -48,6 +48,15 @@ constexpr uint16_t kTraceStart = 1;
 // start + k x period.
 constexpr double kSlack = 1e-9;
 
+// Samples older than the last capacity ones would be dropped at once: a recorder read after a
+// long pause skips them instead of computing them. true when some were skipped.
+bool skip_overdue(uint64_t& taken, double start, double period, double now, size_t capacity) {
+  const double due = std::floor((now + kSlack - start) / period) + 1;
+  if (!(due > static_cast<double>(taken + capacity))) return false;
+  taken = static_cast<uint64_t>(due) - capacity;
+  return true;
+}
+
 // The axis as it stood at t (t at most now): moves are evaluated from their plan.
 struct AxisView {
   double command, encoder, speed;
@@ -85,6 +94,10 @@ double cycle_seconds(const ObjectTrace& tr) {
 void sample_objects(State& st, double now) {
   ObjectTrace& tr = st.extras.object_trace;
   if (!tr.running) return;
+  if (skip_overdue(tr.taken, tr.start, cycle_seconds(tr), now, kObjectSamples)) {
+    tr.samples.clear();
+    tr.lost = true;
+  }
   for (double t = tr.start + tr.taken * cycle_seconds(tr); t <= now + kSlack;
        t = tr.start + ++tr.taken * cycle_seconds(tr)) {
     std::vector<uint8_t> s;
@@ -215,6 +228,9 @@ int32_t reset(Call& c) {
 void sample_axes(State& st, double now) {
   AxisTrace& tr = st.extras.axis_trace;
   if (!tr.running) return;
+  if (skip_overdue(tr.taken, tr.start, kAxisPeriod, now, kAxisRecords)) {
+    for (auto& q : tr.records) q.clear();
+  }
   for (double t = tr.start + tr.taken * kAxisPeriod; t <= now + kSlack; t = tr.start + ++tr.taken * kAxisPeriod) {
     for (size_t k = 0; k < tr.axes.size(); ++k) {
       const AxisView v = view(st.axes[tr.axes[k]], std::min(t, now));
