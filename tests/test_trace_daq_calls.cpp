@@ -116,6 +116,22 @@ TEST_F(TraceDaq, PacketsAreGolden) {
          EXPECT_EQ(q, 0x7777u);
          EXPECT_EQ(a[0], 77.0);
        }},
+      {"records: an empty reply", [this] { arrays(); },
+       [this] { return pax_read_trace_data(kConn, 0, 10, a, b, c, e, &q); }, {{191, 0, {}}},
+       {packet(191, cat({0}, le(uint32_t{10})))}, 503,
+       [this] {
+         EXPECT_EQ(q, 0x7777u);
+         EXPECT_EQ(a[0], 77.0);
+       }},
+      {"records: bytes past the records are not read", [this] { arrays(); },
+       [this] { return pax_read_trace_data(kConn, 0, 10, a, b, c, e, &q); },
+       {{191, 0, cat(cat(le(uint32_t{1}), record(5, 1, 2, 3)), record(6, 6, 6, 6))}},
+       {packet(191, cat({0}, le(uint32_t{10})))}, 0,
+       [this] {
+         EXPECT_EQ(q, 1u);
+         EXPECT_EQ(a[0], 5.0);
+         EXPECT_EQ(a[1], 77.0);
+       }},
       {"records: a missing array", {}, [this] { return pax_read_trace_data(kConn, 0, 1, a, b, nullptr, e, &q); }, {},
        {}, 2, {}},
       {"acquisition: u16 size", [this] { sentinels(); },
