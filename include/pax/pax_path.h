@@ -50,11 +50,11 @@ PAX_API int RVPAX_Motion_Send_BSplineParam(uint16_t connect_no, uint8_t crd, uin
 
 /* Arc-length calculators that are not provided: each returns 24 and writes nothing. */
 PAX_API uint16_t pax_calculate_arclength_radius(const double* StartPos, const double* TargetPos, double Arc_Radius,
-                                                uint16_t Arc_Dir, int32_t Circle, double* ArcLength);
+                                                uint16_t Arc_Dir, long Circle, double* ArcLength);
 PAX_API uint16_t pax_calculate_arclength_center(const double* StartPos, const double* TargetPos, const double* Cen_Pos,
-                                                uint16_t Arc_Dir, int32_t Circle, double* ArcLength);
+                                                uint16_t Arc_Dir, long Circle, double* ArcLength);
 PAX_API uint16_t pax_calculate_arclength_3point(const double* StartPos, const double* Mid_Pos, const double* TargetPos,
-                                                int32_t Circle, double* ArcLength);
+                                                long Circle, double* ArcLength);
 
 PAX_EXTERN_C_END
 

@@ -93,13 +93,13 @@ PAX_API int RVPAX_Motion_Send_BSplineParam(uint16_t connect_no, uint8_t crd, uin
   return kOk;
 }
 
-PAX_API uint16_t pax_calculate_arclength_radius(const double*, const double*, double, uint16_t, int32_t, double*) {
+PAX_API uint16_t pax_calculate_arclength_radius(const double*, const double*, double, uint16_t, long, double*) {
   return kErrObsolete;
 }
-PAX_API uint16_t pax_calculate_arclength_center(const double*, const double*, const double*, uint16_t, int32_t,
+PAX_API uint16_t pax_calculate_arclength_center(const double*, const double*, const double*, uint16_t, long,
                                                 double*) {
   return kErrObsolete;
 }
-PAX_API uint16_t pax_calculate_arclength_3point(const double*, const double*, const double*, int32_t, double*) {
+PAX_API uint16_t pax_calculate_arclength_3point(const double*, const double*, const double*, long, double*) {
   return kErrObsolete;
 }
