@@ -595,7 +595,8 @@ int32_t force_position(Call& c) {
 
 }  // namespace
 
-void advance_coords(State& st, double now) {
+namespace {
+void advance_to(State& st, double now) {
   const double dt = now - st.coord.last;
   st.coord.last = now;
   if (dt < 0) return;
@@ -603,15 +604,21 @@ void advance_coords(State& st, double now) {
     if (l.running && !l.queue.empty()) advance_list(st, l, dt);
   }
 }
+}  // namespace
+
+void advance_coords(State& st, double now) {
+  ++st.coord.requests;
+  advance_to(st, now);
+}
 
 bool coord_done(State& st, double now, unsigned crd) {
-  advance_coords(st, now);
+  advance_to(st, now);
   return crd >= kCoordSystems || st.coord.lists[crd].queue.empty();
 }
 
 void coord_stop(State& st, double now, unsigned crd) {
   if (crd >= kCoordSystems) return;
-  advance_coords(st, now);
+  advance_to(st, now);
   CoordList& l = st.coord.lists[crd];
   l.queue.clear();
   l.elapsed = 0;

@@ -44,7 +44,8 @@ struct CoordList {
 
 struct CoordState {
   std::array<CoordList, kCoordSystems> lists{};
-  double last = 0;  // simulated time the lists were last advanced to
+  double last = 0;        // simulated time the lists were last advanced to
+  uint64_t requests = 0;  // requests served since start-up (each advances the lists once)
 };
 
 }  // namespace paxsim
