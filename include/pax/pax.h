@@ -26,10 +26,12 @@
 #include "pax/pax_io.h"
 #include "pax/pax_axis_config.h"
 #include "pax/pax_motion.h"
+#include "pax/pax_coord.h"
 #include "pax/pax_files.h"
 #include "pax/pax_ini.h"
 #include "pax/pax_fiveaxis.h"
 #include "pax/pax_trace_daq.h"
 #include "pax/pax_aux.h"
+#include "pax/pax_path.h"
 
 #endif

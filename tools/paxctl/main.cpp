@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "demo.h"
+#include "path.h"
 #include "report.h"
 
 namespace paxctl {
@@ -108,6 +109,9 @@ const CommandSpec kCommands[] = {
     {"demo", "demo [--sim PATH] [--time-scale X]",
      "start a virtual controller on a free local port, tour the library against it, stop it", 0, 0,
      "sim time-scale timeout trace", false, run_demo},
+    {"path", "path rect|spiral|bspline ... [-o FILE] [--csv]",
+     "draw (SVG) or list (CSV) the segments a path generator would send, without a controller;\n"
+     "      its options follow it (paxctl path --help)", 1, 64, "", false, run_path},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -169,10 +173,13 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
       continue;
     }
     if (words_only || word.rfind("--", 0) != 0) {
-      if (have_command)
+      if (have_command) {
         options.args.push_back(word);
-      else
+      } else {
         options.command = word;
+        // path reads the options of its shapes itself.
+        if (word == "path") words_only = true;
+      }
       have_command = true;
       continue;
     }

@@ -17,11 +17,23 @@ constexpr uint16_t kCmdKeepAlive = 0;  // keep-alive and debug-time packets: sen
 // Subsystems in installation order: the board first, since the others size their state
 // from its model.
 using Installer = void (*)(Core&, State&);
-constexpr Installer kSubsystems[] = {install_board,  install_settings,  install_vars,
-                                     install_motion, install_io,        install_analog,
-                                     install_registers, install_persistent, install_files,
-                                     install_homing, install_signals, install_fiveaxis,
-                                     install_data_trace, install_aux};
+constexpr Installer kSubsystems[] = {
+    install_board,
+    install_settings,
+    install_vars,
+    install_motion,
+    install_io,
+    install_analog,
+    install_registers,
+    install_persistent,
+    install_files,
+    install_homing,
+    install_signals,
+    install_fiveaxis,
+    install_data_trace,
+    install_aux,
+    install_coord,
+};
 
 // The session whose bytes this thread is feeding: the register hooks carry no slave.
 thread_local Session* t_feeding = nullptr;
@@ -188,6 +200,7 @@ size_t Core::serve(Session& session, const uint8_t* request, uint8_t* reply_buf)
     std::lock_guard lock(st_.mu);
     const double now = st_.clock.now();
     run_module_command(st_, now);
+    advance_coords(st_, now);
     const auto it = commands_.find(code);
     const bool known = it != commands_.end() &&
                        (it->second.since == Since::kAny || st_.options.levels == Levels::kNew);

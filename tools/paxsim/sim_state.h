@@ -14,6 +14,7 @@
 
 #include "sim.h"
 #include "sim_extras.h"
+#include "sim_coord.h"
 #include "sim_files.h"
 #include "sim_motion.h"
 
@@ -130,6 +131,7 @@ struct State {
   FileState files;
   AxisConfigState config;
   ExtrasState extras;
+  CoordState coord;
 };
 
 }  // namespace paxsim
