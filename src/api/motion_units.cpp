@@ -69,6 +69,7 @@ constexpr size_t kCountErrorAxisGap = 4;    // payload bytes before the axis
 constexpr size_t kCountErrorTail = 18;      // zero bytes after it
 constexpr int kCountErrorBase = 10000;      // failures come back offset by this
 constexpr size_t kActionReply = 12;
+constexpr size_t kActionRequestPadding = 6;  // the read goes out 12 bytes long
 constexpr uint16_t kLeadscrewMax = 504;     // 26 + 4 x 504 bytes is the longest packet
 constexpr size_t kLeadscrewTableAt = 30;    // reply offset of the first entry
 constexpr uint32_t kCheckWindowMs = 99;
@@ -657,6 +658,7 @@ int get_action_config(uint16_t connect_no, uint8_t* first, uint8_t* second) {
   uint8_t request[kPacketBuffer];
   uint8_t reply[kPacketBuffer];
   PacketWriter w(request, sizeof request, kCmdGetCountErrorAction);
+  w.zeros(kActionRequestPadding);
   const int rc = send_packet(connect_no, w, reply);
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
