@@ -119,8 +119,13 @@ int read_positions(uint16_t connect_no, const PositionCodes& k, uint16_t axis, d
   return kOk;
 }
 
+// Whether pos travels in the form the controller takes: a finite double, or thousandths.
+bool position_fits(uint16_t connect_no, double pos) {
+  int64_t count = 0;
+  return std::isfinite(pos) && (positions_in_doubles(connect_no) || to_i64(pos, kThousand, count));
+}
+
 int write_position(uint16_t connect_no, const PositionCodes& k, uint16_t axis, double pos) {
-  if (!std::isfinite(pos)) return kErrArg;
   if (positions_in_doubles(connect_no)) return send_value_axis(connect_no, k.dbl_write, axis, pos);
   int64_t count = 0;
   if (!to_i64(pos, kThousand, count)) return kErrArg;
@@ -162,7 +167,8 @@ int get_position(uint16_t connect_no, uint16_t axis, double* pos) {
 
 int set_position(uint16_t connect_no, uint16_t axis, double pos) {
   if (bad_connect(connect_no)) return kErrNoConnection;
-  if (!std::isfinite(pos)) return kErrArg;
+  const bool module = is_extension_axis(connect_no, axis);
+  if (!std::isfinite(pos) || (!module && !position_fits(connect_no, pos))) return kErrArg;
   const int rc = require_idle(connect_no, axis);
   if (rc != kOk) return rc;
   if (is_extension_axis(connect_no, axis)) return RVPAXSetPositionUnit(connect_no, module_axis(connect_no, axis), pos);
@@ -182,6 +188,7 @@ int get_encoder(uint16_t connect_no, uint16_t axis, double* pos) {
 
 int set_plain_position(uint16_t connect_no, const PositionCodes& k, uint16_t axis, double pos, bool needs_idle) {
   if (bad_connect(connect_no)) return kErrNoConnection;
+  if (!position_fits(connect_no, pos)) return kErrArg;
   if (needs_idle) {
     const int rc = require_idle(connect_no, axis);
     if (rc != kOk) return rc;
@@ -401,9 +408,15 @@ int set_profile(uint16_t connect_no, uint16_t axis, Profile& p, bool acc_form) {
   }
   if (!(p.max() > 0)) return kErrArg;
   if (acc_form) cap_profile(p);
+  const bool module = is_extension_axis(connect_no, axis);
+  float f = 0;
+  if (!module && !profile_in_doubles(connect_no) &&
+      !std::all_of(std::begin(p.v), std::end(p.v), [&](double d) { return to_f32(d, f); })) {
+    return kErrArg;  // the profile command carries f32 values
+  }
   const int rc = require_idle(connect_no, axis);
   if (rc != kOk) return rc;
-  if (is_extension_axis(connect_no, axis)) {
+  if (module) {
     return RVPAXSetProfileUnit(connect_no, module_axis(connect_no, axis), p.v[0], p.v[1], p.v[2], p.v[3], p.v[4]);
   }
   const bool doubles = profile_in_doubles(connect_no);
