@@ -478,7 +478,13 @@ std::string usage() {
          "in volts; SIM_OUT<n> reads output n. Axis signals: SIM_ELP<a>, SIM_ELN<a>, SIM_ORG<a>,\n"
          "SIM_EMG<a>, SIM_DSTP<a>, SIM_ALM<a>, SIM_RDY<a>, SIM_INP<a> and SIM_EZ<a> set the raw\n"
          "level of that input of axis a (1 = not asserted); a rising edge of SIM_LTC<a> fires the\n"
-         "axis latch. SIGINT or SIGTERM stops the simulator.\n";
+         "axis latch and every latch channel with a source on that axis. A soft latch channel\n"
+         "captures its axes on its input's edge (logic 1 rising, 0 falling). The exact stop of an\n"
+         "axis stops it when a listed input reaches the valid level while it runs (action 0\n"
+         "decelerates, others stop at once; direction 0 either, 1 positive, 2 negative). Handwheel:\n"
+         "between start and stop, writing n to SIM_HWPULSE0 moves each axis of the selected\n"
+         "position's axis list by n x its ratio; SIM_HWIN0..2 are the three input bytes it reports.\n"
+         "SIGINT or SIGTERM stops the simulator.\n";
 }
 
 }  // namespace paxsim
