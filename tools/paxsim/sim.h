@@ -25,6 +25,8 @@ struct Options {
   // Tests: simulated time stands still except through Simulator::advance.
   bool manual_clock = false;
   unsigned max_clients = 64;  // TCP clients served at once; more are closed at accept
+  // With the client table full, a new client takes the place of those silent this long.
+  double idle_timeout_s = 60.0;
   // A partial request is dropped when its next bytes come later than this.
   uint32_t gap_ms = 500;
 };

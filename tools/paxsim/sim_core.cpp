@@ -33,6 +33,7 @@ constexpr Installer kSubsystems[] = {
     install_data_trace,
     install_aux,
     install_coord,
+    install_axis_inputs,
 };
 
 // The session whose bytes this thread is feeding: the register hooks carry no slave.

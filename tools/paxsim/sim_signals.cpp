@@ -463,6 +463,10 @@ int32_t get_stop_axis(Call& c) {
 
 }  // namespace
 
+const std::vector<uint8_t>* held_config(const State& st, uint16_t command, uint32_t key) {
+  return held_value(st, command, key);
+}
+
 void install_signals(Core& core, State& st) {
   std::array<uint8_t, kAxisSignals> idle{};
   for (uint8_t s : kInputs) idle[s] = kIdleInput;

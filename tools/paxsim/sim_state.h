@@ -116,6 +116,21 @@ struct AxisConfigState {
   std::vector<uint8_t> latch_input;                        // per axis: its level
 };
 
+// The handwheel, the latch channels' captures and the exact stop of each axis
+// (sim_axis_inputs.cpp).
+struct ExactStop {
+  uint8_t enable = 0, logic = 0, action = 0, dir = 0;
+  std::vector<uint8_t> inputs;
+};
+struct AxisInputsState {
+  bool handwheel_running = false;
+  uint8_t handwheel_value = 0;  // the byte of the last start
+  int64_t handwheel_pulses = 0;
+  std::array<uint8_t, 3> handwheel_input{};
+  std::map<uint32_t, std::vector<double>> captures;  // (soft << 31 | latch << 16 | axis): values
+  std::vector<ExactStop> exact_stop;                 // per axis
+};
+
 struct State {
   std::mutex mu;  // held for every request served and every outside call
   Options options;
@@ -132,6 +147,7 @@ struct State {
   AxisConfigState config;
   ExtrasState extras;
   CoordState coord;
+  AxisInputsState axis_inputs;
 };
 
 }  // namespace paxsim
