@@ -127,6 +127,20 @@ TEST_F(SimCoord, FreeSpacePauseStopAndDelay) {
   EXPECT_EQ(pax_stop_multicoor(kConn, kCrd, 2), 2);
 }
 
+TEST_F(SimCoord, FullListRefusesTheNextSegmentUntilItRuns) {
+  ASSERT_TRUE(open());
+  ASSERT_EQ(pax_conti_open_list(kConn, kCrd, 2, kXY), 0);
+  const int32_t capacity = pax_conti_remain_space(kConn, kCrd);
+  const double step[] = {0.001, 0.0};
+  for (int32_t i = 0; i < capacity; ++i) ASSERT_EQ(pax_conti_line_unit(kConn, kCrd, 2, kXY, step, 0, i), 0) << i;
+  EXPECT_EQ(pax_conti_remain_space(kConn, kCrd), 0);
+  EXPECT_EQ(pax_conti_line_unit(kConn, kCrd, 2, kXY, step, 0, 0), 10000);
+  ASSERT_EQ(pax_conti_start_list(kConn, kCrd), 0);
+  sim_.advance(0.001);  // 0.1 unit at 100 units/s: a hundred segments done
+  EXPECT_NEAR(pax_conti_remain_space(kConn, kCrd), 100, 1);
+  EXPECT_EQ(pax_conti_line_unit(kConn, kCrd, 2, kXY, step, 0, 0), 0);
+}
+
 TEST_F(SimCoord, SingleLineRunsImmediateOrAsAOneSegmentList) {
   for (paxsim::Levels levels : {paxsim::Levels::kNew, paxsim::Levels::kOld}) {
     SCOPED_TRACE(levels == paxsim::Levels::kNew ? "new" : "old");
