@@ -34,6 +34,8 @@ struct BusRow {
 
 class FieldbusTest : public IoTest {
  protected:
+  static constexpr int kRefused = 33;
+
   void SetUp() override {
     IoTest::SetUp();
     card().axis_count = 4;
@@ -42,10 +44,11 @@ class FieldbusTest : public IoTest {
 
   void check(const BusRow& row) {
     SCOPED_TRACE(row.name);
-    // What a failure leaves: the controller refuses.
-    fake.on_reply(row.command, 17);
+    // What a failure leaves: the controller refuses (not with 17, which some calls answer
+    // with an older command).
+    fake.on_reply(row.command, kRefused);
     Bytes untouched;
-    EXPECT_EQ(row.call(kConn, untouched), 17);
+    EXPECT_EQ(row.call(kConn, untouched), kRefused);
 
     fake.on_reply(row.command, 0, row.reply);
     clear();

@@ -97,7 +97,8 @@ TEST_F(FieldbusScan, CountsBeyondTheirDataAndOversizedRepliesTouchNothing) {
     int rc;
   };
   const Row rows[] = {
-      {"scan count of 3 over 2 records", 1037, cat(le(uint16_t{3}), cat(scan_record(1, 2, 3, 4), scan_record(1, 2, 3, 5))),
+      {"scan count of 3 over 2 records", 1037,
+       cat(le(uint16_t{3}), cat(scan_record(1, 2, 3, 4), scan_record(1, 2, 3, 5))),
        start_connect(2, 4), 503},
       {"scan of one byte", 1037, {1}, start_connect(2, 4), 503},
       {"byte count above the bytes", 1037, {4, 0, 1, 2, 3}, start_connect(7, 3), 503},
@@ -110,8 +111,8 @@ TEST_F(FieldbusScan, CountsBeyondTheirDataAndOversizedRepliesTouchNothing) {
          return rc;
        },
        100},
-      {"vendor count above its text", 1039, cat(le(uint16_t{9}), text_bytes("Short")), text_call(zels_get_vendor_info, 1),
-       503},
+      {"vendor count above its text", 1039, cat(le(uint16_t{9}), text_bytes("Short")),
+       text_call(zels_get_vendor_info, 1), 503},
       {"version count above its text", 1042, cat(le(uint16_t{9}), text_bytes("v1")),
        text_call(zels_get_slave_version_info, 1), 503},
       {"emergency of six bytes", 109, {1, 2, 3, 4, 5, 6},

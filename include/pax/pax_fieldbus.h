@@ -180,7 +180,8 @@ PAX_API uint16_t pax_pdo_buffer_pause_multi(uint16_t connect_no, uint16_t AxisNu
                                             int16_t* States);
 PAX_API uint16_t pax_pdo_buffer_stop_multi(uint16_t connect_no, uint16_t AxisNum, const int16_t* AxisList,
                                            int16_t* States);
-/* count values (at most 505, else 2) for the axes of the mask. */
+/* count values (at most 506, else 2; data required when count is above 0) for the axes
+ * of the mask. */
 PAX_API uint16_t pax_pdo_buffer_add_data_multi(uint16_t connect_no, uint16_t AxisNum, const int16_t* AxisList,
                                                uint32_t count, const int32_t* data);
 

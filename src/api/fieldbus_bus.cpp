@@ -446,7 +446,8 @@ PAX_API uint16_t zels_set_manager_para(uint16_t connect_no, uint16_t ParaNum, ui
 PAX_API uint16_t zels_get_manager_para(uint16_t connect_no, uint16_t ParaNum, uint64_t* Value, int16_t* ByteValue) {
   if (Value != nullptr) *Value = RVPAX_GetSettinguint32(connect_no, pax::setting::kManagerParaValue, ParaNum);
   if (ByteValue != nullptr) {
-    *ByteValue = static_cast<int16_t>(RVPAX_GetSettinguint8(connect_no, pax::setting::kManagerParaByte, ParaNum) & 0xFF);
+    const int byte = RVPAX_GetSettinguint8(connect_no, pax::setting::kManagerParaByte, ParaNum);
+    *ByteValue = static_cast<int16_t>(byte & 0xFF);
   }
   return kOk;
 }
