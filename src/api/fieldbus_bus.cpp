@@ -109,7 +109,7 @@ template <class... In>
 int get_times(uint16_t connect_no, uint16_t command, uint64_t* average, uint64_t* max, uint64_t* cycles, In... in) {
   if (average == nullptr || max == nullptr || cycles == nullptr) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(connect_no, command, reply, in...);
+  const int rc = exchange_fields(connect_no, command, reply, in...);
   return rc != kOk ? rc : take_times(reply, average, max, cycles);
 }
 
@@ -214,7 +214,7 @@ bool bad_remote(uint16_t port, uint16_t channel = 0) { return port > kRemotePort
 int write_remote(uint16_t c, uint16_t port, uint8_t flag, uint16_t node, uint16_t number, uint32_t value) {
   if (bad_remote(port)) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  return ask(c, kCmdWriteRemote, reply, static_cast<uint8_t>(u8(port) | flag), node, number, value);
+  return exchange_fields(c, kCmdWriteRemote, reply, static_cast<uint8_t>(u8(port) | flag), node, number, value);
 }
 
 int read_remote(uint16_t c, uint16_t command, uint16_t port, uint8_t flag, uint16_t node, uint16_t number,
@@ -249,7 +249,7 @@ int read_remote_analog(uint16_t c, uint16_t command, uint16_t port, uint16_t nod
 
 int start_connect(uint16_t c, uint16_t selector, uint8_t* data, uint16_t* count) {
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, kCmdStartConnect, reply, selector);
+  const int rc = exchange_fields(c, kCmdStartConnect, reply, selector);
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
   if (r.payload_size() == 0) {
@@ -284,7 +284,7 @@ int take_text(const ReplyReader& r, char* text, int16_t* count) {
 int get_text(uint16_t c, uint16_t command, uint16_t node, char* text, int16_t* count, bool placeholder) {
   if (text == nullptr || count == nullptr) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, command, reply, node);
+  const int rc = exchange_fields(c, command, reply, node);
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
   if (placeholder && (r.size() <= kReplyHead || r.size() > kTextReplyMax)) {
@@ -306,7 +306,7 @@ int read_parameter(uint16_t c, uint16_t command, uint16_t s1, uint16_t s2, uint1
 int get_log(uint16_t c, uint16_t p1, uint16_t p2, uint8_t* data) {
   if (data == nullptr) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, kCmdGetLog, reply, p1, p2, Gap{2});
+  const int rc = exchange_fields(c, kCmdGetLog, reply, p1, p2, Gap{2});
   if (rc != kOk) return rc;
   return ReplyReader(reply).copy(kReplyHead, data, kLogBytes) ? kOk : kErrReply;
 }
@@ -363,14 +363,14 @@ int write_rxpdo_extra(uint16_t c, uint16_t port, uint16_t address, uint16_t len,
   if (!fit_bytes(port)) return kErrArg;
   uint8_t reply[kPacketBuffer];
   const uint32_t addr = address;
-  if (len < 2) return ask(c, kCmdWriteRxPdoExtra, reply, u8(port), addr, len, static_cast<uint16_t>(value));
-  return ask(c, kCmdWriteRxPdoExtra, reply, u8(port), addr, len, static_cast<uint32_t>(value));
+  if (len < 2) return exchange_fields(c, kCmdWriteRxPdoExtra, reply, u8(port), addr, len, static_cast<uint16_t>(value));
+  return exchange_fields(c, kCmdWriteRxPdoExtra, reply, u8(port), addr, len, static_cast<uint32_t>(value));
 }
 
 int read_pdo_extra(uint16_t c, uint16_t command, uint16_t port, uint16_t address, uint16_t len, uint8_t* data) {
   if (!fit_bytes(port)) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, command, reply, u8(port), uint32_t{address}, len);
+  const int rc = exchange_fields(c, command, reply, u8(port), uint32_t{address}, len);
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
   const size_t n = size_t{len} * 2;
@@ -382,7 +382,7 @@ int read_pdo_extra(uint16_t c, uint16_t command, uint16_t port, uint16_t address
 int get_master_para(uint16_t c, uint16_t port, int16_t* p1, uint64_t* p2, int16_t* p3) {
   if (!fit_bytes(port)) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, kCmdGetMasterPara, reply, u8(port), Gap{1});
+  const int rc = exchange_fields(c, kCmdGetMasterPara, reply, u8(port), Gap{1});
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
   uint8_t a = 0;
@@ -431,7 +431,8 @@ PAX_API uint16_t zels_set_master_para(uint16_t connect_no, uint16_t PortNum, uin
                                       uint16_t para3) {
   if (!fit_bytes(PortNum, para1, para3)) return kErrArg;
   uint8_t reply[pax::kPacketBuffer];
-  return api_result(pax::ask(connect_no, pax::kCmdSetMasterPara, reply, u8(PortNum), u8(para1), para2, u8(para3)));
+  return api_result(
+      pax::exchange_fields(connect_no, pax::kCmdSetMasterPara, reply, u8(PortNum), u8(para1), para2, u8(para3)));
 }
 
 PAX_API uint16_t zels_get_master_para(uint16_t connect_no, uint16_t PortNum, int16_t* para1, uint64_t* para2,
@@ -684,7 +685,7 @@ PAX_API uint32_t zels_get_axis_io_in(uint16_t connect_no, uint16_t axis) {
 
 PAX_API int RVPAXWriteAxisOutPort(uint16_t connect_no, uint32_t axis, uint32_t value) {
   uint8_t reply[pax::kPacketBuffer];
-  return pax::ask(connect_no, pax::kCmdSetAxisIoOut, reply, axis, value);
+  return pax::exchange_fields(connect_no, pax::kCmdSetAxisIoOut, reply, axis, value);
 }
 
 PAX_API uint16_t zels_set_axis_io_out(uint16_t connect_no, uint16_t axis, uint32_t value) {
@@ -730,7 +731,8 @@ PAX_API uint16_t zels_set_da_output(uint16_t connect_no, uint16_t PortNum, uint1
                                     int32_t Value) {
   if (pax::bad_remote(PortNum, channel)) return kErrArg;
   uint8_t reply[pax::kPacketBuffer];
-  return api_result(pax::ask(connect_no, pax::kCmdSetRemoteDa, reply, u8(PortNum), NodeNum, u8(channel), Value));
+  return api_result(
+      pax::exchange_fields(connect_no, pax::kCmdSetRemoteDa, reply, u8(PortNum), NodeNum, u8(channel), Value));
 }
 
 PAX_API uint16_t zels_get_da_output(uint16_t connect_no, uint16_t PortNum, uint16_t NodeNum, uint16_t channel,

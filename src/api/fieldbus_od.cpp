@@ -61,7 +61,7 @@ constexpr uint32_t kAxisErrcodesMax = 508;  // u32 codes one reply can carry
 int set_manager_od(uint16_t c, uint16_t port, uint16_t index, uint16_t sub, uint16_t bits, int32_t value) {
   if (!fit_bytes(port, sub, bits)) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  return ask(c, kCmdSetManagerOd, reply, u8(port), index, u8(sub), u8(bits), value);
+  return exchange_fields(c, kCmdSetManagerOd, reply, u8(port), index, u8(sub), u8(bits), value);
 }
 
 int get_manager_od(uint16_t c, uint16_t port, uint16_t index, uint16_t sub, uint16_t bits, uint64_t* out) {
@@ -76,7 +76,8 @@ int set_node_od(uint16_t c, uint16_t port, uint16_t node, uint16_t index, uint16
                 uint64_t value) {
   if (!fit_bytes(port, sub, bits)) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  return ask(c, kCmdSetNodeOd, reply, u8(port), node, index, u8(sub), u8(bits), static_cast<uint32_t>(value));
+  const auto low = static_cast<uint32_t>(value);
+  return exchange_fields(c, kCmdSetNodeOd, reply, u8(port), node, index, u8(sub), u8(bits), low);
 }
 
 int get_node_od(uint16_t c, uint16_t port, uint16_t node, uint16_t index, uint16_t sub, uint16_t bits,
@@ -165,7 +166,7 @@ int get_errcode(uint16_t c, uint16_t port, uint64_t* out) {
 // u32 count, then count codes; the first is the axis's code (0 when it lists none).
 int get_axis_errcode(uint16_t c, uint16_t axis, uint64_t* out) {
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, kCmdGetAxisErrcode, reply, uint32_t{axis});
+  const int rc = exchange_fields(c, kCmdGetAxisErrcode, reply, uint32_t{axis});
   if (rc == kErrNotSupported) return get_old_errcode(c, axis, out);
   if (rc != kOk) return rc;
   const ReplyReader r(reply);

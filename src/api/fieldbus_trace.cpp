@@ -58,7 +58,7 @@ constexpr double kThousandths = 1000.0;
 template <class... In>
 int ask_trace(uint16_t c, uint16_t command, uint8_t* reply, uint16_t port, int16_t channel, In... in) {
   if (!fit_bytes(port)) return kErrArg;
-  return ask(c, command, reply, u8(port), channel, in...);
+  return exchange_fields(c, command, reply, u8(port), channel, in...);
 }
 
 int start_trace(uint16_t c, uint16_t port, int16_t channel, uint16_t count, int32_t period, const int16_t* first,
@@ -157,7 +157,7 @@ struct CurrentState {
 int get_current_state(uint16_t c, uint16_t channel, CurrentState& s) {
   if (!fit_bytes(channel)) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, kCmdCurrentStateInfo, reply, u8(channel));
+  const int rc = exchange_fields(c, kCmdCurrentStateInfo, reply, u8(channel));
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
   CurrentState got;
@@ -175,7 +175,7 @@ int get_detail_state(uint16_t c, uint16_t channel, int32_t selector, int32_t* fi
   }
   if (!fit_bytes(channel)) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, kCmdDetailStateInfo, reply, u8(channel), selector);
+  const int rc = exchange_fields(c, kCmdDetailStateInfo, reply, u8(channel), selector);
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
   int32_t head = 0;
@@ -199,7 +199,7 @@ int set_offset(uint16_t c, uint16_t axis, double offset) {
   int64_t thousandths = 0;
   if (!std::isfinite(offset) || !truncate_to(std::round(offset * kThousandths), thousandths)) return kErrArg;
   uint8_t reply[kPacketBuffer];
-  return ask(c, kCmdSetOffsetPos, reply, u8(axis), thousandths);
+  return exchange_fields(c, kCmdSetOffsetPos, reply, u8(axis), thousandths);
 }
 
 int get_offset(uint16_t c, uint16_t axis, double& offset) {
@@ -214,7 +214,7 @@ int get_offset(uint16_t c, uint16_t axis, double& offset) {
 
 int run_state(uint16_t c, uint16_t axis, int32_t* s0, int32_t* s1, int32_t* s2, int32_t* s3) {
   uint8_t reply[kPacketBuffer];
-  const int rc = ask(c, kCmdPdoBufferRunState, reply, uint32_t{axis});
+  const int rc = exchange_fields(c, kCmdPdoBufferRunState, reply, uint32_t{axis});
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
   uint32_t n = 0;
