@@ -4,6 +4,7 @@
 // registers, the power stage and drive words, and the --slave option itself.
 #include <cstring>
 
+#include "pax/pax_axis_config.h"
 #include "pax/pax_fieldbus.h"
 #include "test_sim_fixture.h"
 
@@ -179,6 +180,34 @@ TEST_F(SimFieldbus, PowerStageAndDriveWords) {
   code = 5;
   EXPECT_EQ(zels_get_axis_errcode(kConn, 0, &code), 0);
   EXPECT_EQ(code, 0u);
+}
+
+TEST_F(SimFieldbus, ServoEnableFollowsTheBusKind) {
+  // The default model has no fieldbus: the servo-on pin, level inverted.
+  ASSERT_TRUE(open_bus());
+  ASSERT_EQ(card().bus_kind, 3u);
+  int16_t on = 7;
+  ASSERT_EQ(pax_set_sevon_enable(kConn, 0, 1), 0);
+  EXPECT_EQ(pax_read_sevon_pin(kConn, 0), 0);
+  EXPECT_EQ(pax_get_sevon_enable(kConn, 0, &on), 0);
+  EXPECT_EQ(on, 1);
+  ASSERT_EQ(pax_set_sevon_enable(kConn, 0, 0), 0);
+  EXPECT_EQ(pax_get_sevon_enable(kConn, 0, &on), 0);
+  EXPECT_EQ(on, 0);
+}
+
+TEST_F(SimFieldbus, ServoEnableOnAFieldbusModelGoesOverTheBus) {
+  paxsim::Options o = sim_options();
+  o.model = 0x108;  // a software id of the EtherCAT kind
+  ASSERT_TRUE(open(o));
+  ASSERT_EQ(card().bus_kind, 1u);
+  uint16_t status = 0;
+  ASSERT_EQ(pax_set_sevon_enable(kConn, 1, 1), 0);
+  EXPECT_EQ(zels_get_axis_statusword(kConn, 1, &status), 0);
+  EXPECT_EQ(status, 0x0237);
+  ASSERT_EQ(pax_set_sevon_enable(kConn, 1, 0), 0);
+  EXPECT_EQ(zels_get_axis_statusword(kConn, 1, &status), 0);
+  EXPECT_EQ(status, 0x0250);
 }
 
 TEST(SimFieldbusOptions, SlaveOption) {
