@@ -81,6 +81,9 @@ TEST_F(FieldbusBus, MasterAndTimingRows) {
        no_out([](uint16_t c) { return zels_set_data_offset_time(c, -250); }), {}, 0, false},
       {"check times", 2, setting(5000, 3, le(uint32_t{9})), {},
        no_out([](uint16_t c) { return zels_set_error_checktimes(c, 3, 9); }), {}, 0, false},
+      {"read data offset", 1, le(uint16_t{512}, uint16_t{0}), le(int32_t{-250}),
+       one_out<uint32_t>([](uint16_t c, uint32_t* v) { return zels_get_data_offset_time(c, v); }),
+       le(int32_t{-250})},
       {"el stop mode", 1084, le(uint32_t{2}, uint32_t{1}, 0.5, int32_t{-7}), {},
        no_out([](uint16_t c) { return zels_set_etc_el_stop_mode(c, 2, 1, -7, 0.5); }), {}, 0, false},
   });
@@ -204,7 +207,9 @@ TEST_F(FieldbusBus, SlaveStateRegisterAndAxisRows) {
   EXPECT_EQ(packets(), std::vector<Bytes>{packet(1023, le(uint16_t{2}))});
   fake.on_reply(1023, 17);
   EXPECT_EQ(zels_get_axis_io_out(kConn, 2), 0u);
-  fake.on_reply(1025, 0, {1, 2});
+  fake.on_reply(1025, 0, {1, 2, 3});
+  EXPECT_EQ(zels_get_axis_io_in(kConn, 0), 0u);
+  fake.on_reply(1025, 0);
   EXPECT_EQ(zels_get_axis_io_in(kConn, 0), 0u);
   fake.on_reply(1025, 0, le(uint32_t{0x55}));
   EXPECT_EQ(zels_get_axis_io_in(kConn, 0), 0x55u);
