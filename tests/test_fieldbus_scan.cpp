@@ -192,6 +192,7 @@ TEST_F(FieldbusScan, ArgumentsRefusedBeforeAnythingIsSent) {
   char text[1000];
   int16_t n = 0;
   EXPECT_EQ(zels_get_slave_nodes(kConn, 0, 256, list, nullptr), 2);  // the selector travels in the high byte
+  EXPECT_EQ(zels_get_slave_nodes(kConn, 256, 0, list, nullptr), 2);  // and the port in the low one
   EXPECT_EQ(zels_get_slave_nodes(kConn, 0, 0, nullptr, nullptr), 2);
   EXPECT_EQ(zels_get_LostHeartbeat_Nodes(kConn, 256, list, nullptr), 2);
   EXPECT_EQ(zels_get_LostHeartbeat_Nodes(kConn, 0, nullptr, nullptr), 2);

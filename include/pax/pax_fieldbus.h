@@ -232,7 +232,7 @@ PAX_API uint16_t zels_set_etc_el_stop_mode(uint16_t connect_no, uint16_t axis, u
 
 /* ==== Nodes, NMT and monitoring lists ==== */
 
-/* Node list of PortNum for a selector (one byte): NodeList must hold 16 entries, one per
+/* Node list of PortNum for a selector (one byte each): NodeList must hold 16 entries, one per
  * reply byte; *count = entries (count may be NULL). */
 PAX_API uint16_t zels_get_slave_nodes(uint16_t connect_no, uint16_t PortNum, uint16_t selector, int16_t* NodeList,
                                       uint16_t* count);

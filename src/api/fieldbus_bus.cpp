@@ -164,7 +164,7 @@ int syn_move(uint16_t connect_no, uint16_t n, const uint16_t* axes, const double
   if (n > 0 && (axes == nullptr || positions == nullptr || modes == nullptr)) return kErrArg;
   const uint16_t axis_count = card(connect_no).axis_count;
   for (uint16_t i = 0; i < n; ++i) {
-    if (axes[i] >= axis_count) return kErrArg;
+    if (axes[i] >= axis_count || !fit_bytes(axes[i])) return kErrArg;
     for (uint16_t j = 0; j < i; ++j) {
       if (axes[j] == axes[i]) return kErrArg;
     }
@@ -569,8 +569,8 @@ PAX_API uint16_t zels_set_etc_el_stop_mode(uint16_t connect_no, uint16_t axis, u
 
 PAX_API uint16_t zels_get_slave_nodes(uint16_t connect_no, uint16_t PortNum, uint16_t selector, int16_t* NodeList,
                                       uint16_t* count) {
-  if (!fit_bytes(selector)) return kErrArg;
-  const auto word = static_cast<uint16_t>(selector * 256 + (PortNum & 0xFFu));
+  if (!fit_bytes(PortNum, selector)) return kErrArg;
+  const auto word = static_cast<uint16_t>(selector * 256 + PortNum);
   return api_result(pax::get_byte_list(pax::kSlaveNodesCapacity, NodeList, count,
                                        [&](uint8_t* bytes, uint16_t cap, uint16_t& n) {
                                          return RVPAX_Send16GetDataNMsg(connect_no, pax::kCmdSlaveNodes, word, bytes,
