@@ -33,5 +33,6 @@
 #include "pax/pax_trace_daq.h"
 #include "pax/pax_aux.h"
 #include "pax/pax_path.h"
+#include "pax/pax_fieldbus.h"
 
 #endif

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli.h"
+#include "bus.h"
 #include "commands.h"
 #include "demo.h"
 #include "path.h"
@@ -106,6 +107,8 @@ const CommandSpec kCommands[] = {
      2, 2, "type", true, run_download},
     {"upload", "upload NAME HOSTFILE [--type N]", "fetch the controller's file NAME into HOSTFILE, with a progress bar",
      2, 2, "type", true, run_upload},
+    {"bus", "bus", "scan the fieldbus: vendor, product code, revision, station address and state of each slave",
+     0, 0, "", true, run_bus},
     {"demo", "demo [--sim PATH] [--time-scale X]",
      "start a virtual controller on a free local port, tour the library against it, stop it", 0, 0,
      "sim time-scale timeout trace", false, run_demo},

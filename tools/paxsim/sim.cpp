@@ -360,6 +360,18 @@ bool parse_number(const std::string& text, double& out) {
   return !text.empty() && end == text.c_str() + text.size() && errno == 0 && std::isfinite(out);
 }
 
+// A decimal or 0x-prefixed hexadecimal number up to max.
+bool parse_unsigned(const std::string& text, uint64_t max, uint64_t& out) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos) {
+    return false;
+  }
+  errno = 0;
+  out = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  return errno == 0 && out <= max;
+}
+
 bool parse_model(const std::string& text, uint16_t& out) {
   double v = 0;
   if (!parse_number(text, v) || v < 1 || v > 65535 || v != std::floor(v)) return false;
@@ -368,6 +380,21 @@ bool parse_model(const std::string& text, uint16_t& out) {
 }
 
 }  // namespace
+
+bool parse_slave(const std::string& text, BusSlaveSpec& out) {
+  uint64_t v[4] = {};
+  size_t from = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t colon = text.find(':', from);
+    if ((colon == std::string::npos) != (i == 3)) return false;
+    const std::string field = text.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (!parse_unsigned(field, i == 3 ? 0xFFFF : 0xFFFFFFFF, v[i])) return false;
+    from = colon + 1;
+  }
+  out = {static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]), static_cast<uint32_t>(v[2]),
+         static_cast<uint16_t>(v[3])};
+  return true;
+}
 
 bool parse_args(int argc, char** argv, Options& o, bool& help, std::string& error) {
   help = false;
@@ -429,6 +456,14 @@ bool parse_args(int argc, char** argv, Options& o, bool& help, std::string& erro
         return false;
       }
       o.idle_timeout_s = x;
+    } else if (arg == "--slave") {
+      if (!take("VENDOR:PRODUCT:REVISION:STATION")) return false;
+      BusSlaveSpec slave;
+      if (!parse_slave(value, slave)) {
+        error = "--slave wants VENDOR:PRODUCT:REVISION:STATION (decimal or 0x hex), not '" + value + "'";
+        return false;
+      }
+      o.slaves.push_back(slave);
     } else if (arg == "--time-scale") {
       if (!take("a factor")) return false;
       if (!parse_number(value, x) || x <= 0) {
@@ -446,8 +481,8 @@ bool parse_args(int argc, char** argv, Options& o, bool& help, std::string& erro
 
 std::string usage() {
   return "usage: paxsim [--listen ADDR:PORT] [--pty] [--model FIRMWARE_ID] [--levels old|new]\n"
-         "              [--time-scale X | --instant] [--ext-module] [--idle-timeout S] [--verbose]\n"
-         "              [--help]\n"
+         "              [--time-scale X | --instant] [--ext-module] [--idle-timeout S]\n"
+         "              [--slave V:P:R:S ...] [--verbose] [--help]\n"
          "\n"
          "A virtual motion controller: it answers the library's command packets and Modbus\n"
          "registers on TCP and, with --pty, on a pseudo-terminal, and keeps real state (settings,\n"
@@ -470,6 +505,10 @@ std::string usage() {
          "                       inputs, 32 outputs beyond the controller's own).\n"
          "  --idle-timeout S     with 64 TCP clients connected, a new client takes the place of those\n"
          "                       that sent nothing for S seconds (default 60); they are closed.\n"
+         "  --slave V:P:R:S      a slave on the fieldbus (repeat in bus order): vendor id, product\n"
+         "                       code, revision and station address, decimal or 0x hex. The bus\n"
+         "                       scan reports them; each keeps its state and what is written to\n"
+         "                       its object dictionary and registers.\n"
          "  --verbose            log each request (client, command, length, result) to stderr.\n"
          "  --help               this text.\n"
          "\n"

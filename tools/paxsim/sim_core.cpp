@@ -34,6 +34,7 @@ constexpr Installer kSubsystems[] = {
     install_aux,
     install_coord,
     install_axis_inputs,
+    install_fieldbus,
 };
 
 // The session whose bytes this thread is feeding: the register hooks carry no slave.

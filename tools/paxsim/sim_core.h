@@ -217,6 +217,7 @@ void install_data_trace(Core& core, State& st);
 void install_aux(Core& core, State& st);
 void install_coord(Core& core, State& st);
 void install_axis_inputs(Core& core, State& st);
+void install_fieldbus(Core& core, State& st);
 
 // ---- served by the subsystems to others (state lock held) ----
 // The controller axis of a number; nullptr past the last.

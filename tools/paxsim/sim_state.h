@@ -131,6 +131,24 @@ struct AxisInputsState {
   std::vector<ExactStop> exact_stop;                 // per axis
 };
 
+// One slave of the virtual fieldbus: its identity, its state machine state and what was
+// written to its object dictionary and registers (sim_fieldbus.cpp).
+struct BusSlave {
+  BusSlaveSpec spec;
+  uint16_t state = 1;                              // 1 INIT, 2 PRE-OP, 3 BOOT, 4 SAFE-OP, 8 OP
+  std::map<uint32_t, uint32_t> objects;            // (index << 8 | sub-index): numeric value
+  std::map<uint32_t, std::vector<uint8_t>> blocks;  // (index << 8 | sub-index): byte blocks
+  std::map<uint16_t, uint8_t> registers;           // register offset: byte
+};
+
+struct FieldbusState {
+  std::vector<BusSlave> slaves;
+  std::map<uint32_t, uint32_t> master_objects;  // (port << 24 | index << 8 | sub-index)
+  std::vector<uint8_t> enabled;                 // per axis: the power stage is enabled
+  uint32_t cycle_us = 1000;
+  uint32_t cycle_ratio = 1;
+};
+
 struct State {
   std::mutex mu;  // held for every request served and every outside call
   Options options;
@@ -148,6 +166,7 @@ struct State {
   ExtrasState extras;
   CoordState coord;
   AxisInputsState axis_inputs;
+  FieldbusState bus;
 };
 
 }  // namespace paxsim
