@@ -28,5 +28,6 @@
 #include "pax/pax_motion.h"
 #include "pax/pax_files.h"
 #include "pax/pax_ini.h"
+#include "pax/pax_eni.h"
 
 #endif
