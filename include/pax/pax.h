@@ -29,5 +29,6 @@
 #include "pax/pax_files.h"
 #include "pax/pax_ini.h"
 #include "pax/pax_eni.h"
+#include "pax/pax_parafile.h"
 
 #endif
