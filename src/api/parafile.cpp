@@ -363,15 +363,13 @@ int run_calls(const AxisCall* calls, size_t n, uint16_t c, uint16_t a, Values& v
 
 std::string axis_section(uint16_t axis) { return "ParaAxis" + std::to_string(axis); }
 
-std::string shortest_text(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-std::string shortest_text(float v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+// The shortest text that reads back exactly, in plain decimals unless that runs long.
+template <class T>
+std::string shortest_text(T v) {
+  constexpr size_t kPlainMax = 32;
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (r.ec != std::errc{} || static_cast<size_t>(r.ptr - buf) > kPlainMax) r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
