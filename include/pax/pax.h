@@ -28,6 +28,7 @@
 #include "pax/pax_motion.h"
 #include "pax/pax_files.h"
 #include "pax/pax_ini.h"
+#include "pax/pax_fieldbus.h"
 #include "pax/pax_eni.h"
 #include "pax/pax_parafile.h"
 

@@ -1,0 +1,37 @@
+// Helpers shared by the fieldbus units: requests of plain fields viewed through their reply,
+// one-byte narrowing, and runs of 16-bit words for the word-list senders.
+#ifndef PAX_API_FIELDBUS_H
+#define PAX_API_FIELDBUS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "api/axis_config.h"
+#include "pax/pax_fieldbus.h"
+
+namespace pax {
+
+// The value of a one-byte field, for callers that checked it with fit_bytes.
+inline uint8_t u8(uint16_t v) { return static_cast<uint8_t>(v); }
+
+// Longest packet either way, and the most a reply can carry behind its head.
+inline constexpr size_t kPacketMax = 2044;
+inline constexpr size_t kReplyDataMax = kPacketMax - kReplyHead;
+
+// A request of the given fields (Gap for zero bytes); on success reply holds what came back.
+template <class... In>
+int ask(uint16_t connect_no, uint16_t command, uint8_t* reply, In... in) {
+  return exchange_fields(connect_no, command, reply, in...);
+}
+
+// Sends the words in order through RVPAX_SendData16NMsg.
+int send_words(uint16_t connect_no, uint16_t command, std::initializer_list<uint16_t> words);
+
+// Low and high word of a 32-bit value, for word-list packets.
+inline uint16_t low_word(uint32_t v) { return static_cast<uint16_t>(v & 0xFFFFu); }
+inline uint16_t high_word(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
+
+}  // namespace pax
+
+#endif
