@@ -223,11 +223,19 @@ TEST_F(EniTest, GoldenEniFile) {
   EXPECT_EQ(DeviceInfoListIfLoad, 1);
 }
 
-TEST_F(EniTest, ScanCountBoundedByTheRecordsDelivered) {
-  Bytes scan = golden_scan(60000);
+TEST_F(EniTest, ScanCountBeyondTheRecordsDeliveredIsRefused) {
+  Bytes scan = golden_scan(3);
   scan.resize(2 + 2 * 24 + 10);  // two whole records and a torn third
   fake.on_reply(1037, 0, scan);
   const std::string out = scratch / "eni.xml";
+  EXPECT_EQ(zels_generate_eni_config_file(kConn, kCatalogue.c_str(), out.c_str()), 503);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(zels_generate_ecat_config_file(kConn, kCatalogue.c_str(), nullptr, out.c_str()), 503);
+  EXPECT_FALSE(fs::exists(out));
+  // The count of whole records is what is listed.
+  scan = golden_scan(2);
+  scan.resize(2 + 2 * 24);
+  fake.on_reply(1037, 0, scan);
   ASSERT_EQ(zels_generate_eni_config_file(kConn, kCatalogue.c_str(), out.c_str()), 0);
   const std::string text = slurp(out);
   EXPECT_NE(text.find("Slave_1002"), std::string::npos);

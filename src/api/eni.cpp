@@ -14,6 +14,7 @@
 
 #include "api/common.h"
 #include "command/senders.h"
+#include "pax/pax_fieldbus.h"
 #include "pax/pax_files.h"
 #include "pax/pax_init.h"
 #include "support/ini.h"
@@ -58,8 +59,8 @@ const char EniFileEnd[] = "  </Slaves>\r</Config>";
 namespace pax {
 namespace {
 
-constexpr uint16_t kCmdScan = 1037;
 constexpr uint16_t kScanSlaves = 2;
+constexpr size_t kScanData = 2032;  // what zels_start_connect may deliver
 constexpr size_t kScanRecord = 24;
 constexpr uint16_t kCmdPdoBitOffset = 1080;
 constexpr uint16_t kBusPort = 2;
@@ -212,30 +213,22 @@ void append_slave(std::string& out, const BusSlave& s) {
   out += EniFileSlaveInfoEnd;
 }
 
-// The scan (command 1037, selector 2): the count bounded by the records that arrived.
+// The scan's slaves, at most 128; the scan refuses a count its records do not fill.
 int scan_bus(uint16_t connect_no, uint32_t& count, std::vector<BusSlave>& slaves) {
   if (bad_connect(connect_no)) return kErrNoConnection;
-  uint8_t request[kPacketBuffer];
-  uint8_t reply[kPacketBuffer];
-  PacketWriter w(request, sizeof request, kCmdScan);
-  w.put(kScanSlaves);
-  const int rc = send_packet(connect_no, w, reply);
-  if (rc != kOk) return rc;
-  const ReplyReader r(reply);
-  count = 0;
-  slaves.clear();
-  if (r.payload_size() == 0) return kOk;
+  uint8_t data[kScanData] = {};
   uint16_t reported = 0;
-  if (!r.field(0, reported)) return kErrReply;
-  const size_t delivered = (r.payload_size() - sizeof reported) / kScanRecord;
-  count = static_cast<uint32_t>(std::min({size_t{reported}, delivered, kMaxScanSlaves}));
+  const int rc = zels_start_connect(connect_no, kScanSlaves, data, &reported);
+  if (rc != kOk) return rc;
+  count = static_cast<uint32_t>(std::min({size_t{reported}, sizeof data / kScanRecord, kMaxScanSlaves}));
+  slaves.clear();
   for (uint32_t i = 0; i < count; ++i) {
-    const size_t at = sizeof reported + i * kScanRecord;
+    const uint8_t* record = data + i * kScanRecord;
     BusSlave s;
-    r.field(at + 4, s.vendor);
-    r.field(at + 8, s.product);
-    r.field(at + 12, s.revision);
-    r.field(at + 20, s.station);
+    std::memcpy(&s.vendor, record + 4, sizeof s.vendor);
+    std::memcpy(&s.product, record + 8, sizeof s.product);
+    std::memcpy(&s.revision, record + 12, sizeof s.revision);
+    std::memcpy(&s.station, record + 20, sizeof s.station);
     slaves.push_back(s);
   }
   return kOk;
