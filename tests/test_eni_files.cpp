@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -356,6 +357,28 @@ TEST_F(EniTest, MappingStopsAtTheFirstFailureAndWritesNothing) {
   fake.on_reply(76, 5);  // the own axis count
   EXPECT_EQ(zels_generate_ecat_config_file(kConn, kCatalogue.c_str(), nullptr, out.c_str()), 5);
   EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(EniTest, MappingDownloadsTheEniFileFirstAndProbesTheImage) {
+  fake.on_default([](const Request& r) { return reply_ok(r, Bytes(4, 0)); });
+  fake.on(76, [](const Request& r) { return reply_ok(r, Bytes(1, 0)); });
+  fake.on(228, [](const Request& r) { return reply_ok(r, Bytes(2, 0)); });
+  const std::string eni = scratch / "eni.xml", out = scratch / "map.ini";
+  spit(eni, "<Config/>");
+  ASSERT_EQ(zels_generate_ecat_config_file(kConn, kCatalogue.c_str(), eni.c_str(), out.c_str()), 0);
+  std::vector<uint16_t> codes = fake.commands();
+  ASSERT_GE(codes.size(), 4u);
+  EXPECT_EQ(codes.front(), 1037);
+  const auto probe = std::find(codes.begin(), codes.end(), 1080);
+  ASSERT_NE(probe, codes.end());
+  EXPECT_GT(probe - codes.begin(), 1);  // the download came between scan and probe
+  EXPECT_EQ(unstamped(fake.requests_for(1080).front().packet),
+            packet(1080, le(uint16_t{2}, uint16_t{0}, uint16_t{0}, uint16_t{0}, uint16_t{0})));
+  const Bytes open = fake.requests()[1].payload();
+  ASSERT_GE(open.size(), 1u);
+  EXPECT_EQ(open[0], 200);  // file type of the ENI file
+  EXPECT_NE(std::find(probe, codes.end(), 76), codes.end());  // counts after the probe
+  EXPECT_TRUE(fs::exists(out));
 }
 
 }  // namespace

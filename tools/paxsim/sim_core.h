@@ -212,6 +212,7 @@ void install_persistent(Core& core, State& st);
 void install_files(Core& core, State& st);
 void install_homing(Core& core, State& st);
 void install_signals(Core& core, State& st);
+void install_bus(Core& core, State& st);
 
 // ---- served by the subsystems to others (state lock held) ----
 // The controller axis of a number; nullptr past the last.

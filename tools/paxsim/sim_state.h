@@ -114,6 +114,18 @@ struct AxisConfigState {
   std::vector<uint8_t> latch_input;                        // per axis: its level
 };
 
+// One EtherCAT slave on the virtual bus, as the scan reports it.
+struct BusSlaveState {
+  uint32_t vendor;
+  uint32_t product;
+  uint32_t revision;
+  uint16_t station;
+};
+
+struct BusState {
+  std::vector<BusSlaveState> slaves;
+};
+
 struct State {
   std::mutex mu;  // held for every request served and every outside call
   Options options;
@@ -128,6 +140,7 @@ struct State {
   std::vector<uint8_t> persistent;
   FileState files;
   AxisConfigState config;
+  BusState bus;
 };
 
 }  // namespace paxsim
