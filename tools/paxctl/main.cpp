@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "demo.h"
+#include "files_eni.h"
 #include "report.h"
 
 namespace paxctl {
@@ -67,6 +68,8 @@ const OptionSpec kOptions[] = {
        o.time_scale = parse_double(v, "--time-scale");
        if (o.time_scale <= 0) throw UsageError("--time-scale must be above 0");
      }},
+    {"eni", "PATH", "map: download this ENI file to the controller first (file type 200)",
+     [](Options& o, const std::string& v) { o.eni = v; }},
 };
 
 struct CommandSpec {
@@ -108,6 +111,15 @@ const CommandSpec kCommands[] = {
     {"demo", "demo [--sim PATH] [--time-scale X]",
      "start a virtual controller on a free local port, tour the library against it, stop it", 0, 0,
      "sim time-scale timeout trace", false, run_demo},
+    {"eni", "eni CATALOGUE XMLFILE", "scan the bus and write its ENI file, slaves named from the device catalogue", 2,
+     2, "", true, run_eni},
+    {"map", "map CATALOGUE MAPFILE [--eni XMLFILE]",
+     "scan the bus and write the mapping file of the controller's and the catalogued slaves' axes and IO", 2, 2,
+     "eni", true, run_map},
+    {"para-upload", "para-upload FILE", "read every axis's parameters out of the controller into FILE", 1, 1, "",
+     true, run_para_upload},
+    {"para-download", "para-download FILE", "apply the parameter file FILE (written by para-upload) to the controller",
+     1, 1, "", true, run_para_download},
 };
 
 const OptionSpec* find_option(std::string_view name) {
