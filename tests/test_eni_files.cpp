@@ -301,7 +301,7 @@ int golden_offset(uint32_t phys, uint32_t entry, uint16_t pdo_type, int32_t& off
 std::string mapping_text(const std::vector<pax::BusSlave>& slaves, const pax::OwnChannels& own,
                          const pax::BitOffsetQuery& query, int* rc_out = nullptr) {
   std::unique_ptr<INI, decltype(&ini_free)> ini(ini_read(nullptr, nullptr, nullptr), ini_free);
-  const int rc = pax::build_mapping(ini.get(), static_cast<uint32_t>(slaves.size()), slaves, own, query);
+  const int rc = pax::build_mapping(pax::object_sink(ini.get()), static_cast<uint32_t>(slaves.size()), slaves, own, query);
   if (rc_out != nullptr) *rc_out = rc;
   std::string text;
   pax::ini_write_text(*ini, text);

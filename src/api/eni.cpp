@@ -234,21 +234,21 @@ int scan_bus(uint16_t connect_no, uint32_t& count, std::vector<BusSlave>& slaves
   return kOk;
 }
 
-void put_int(INI* ini, const std::string& section, const char* key, long long value) {
-  if (!ini_putf(ini, section.c_str(), key, "%lld", value)) throw std::bad_alloc();
+void put_int(const MapSink& sink, const std::string& section, const char* key, long long value) {
+  sink(section, key, value);
 }
 
 std::string numbered(const char* prefix, uint64_t n) { return prefix + std::to_string(n); }
 
 // The keys of one own channel section ("iib"/"ft"/"fc"/"it"/"sa"/"o").
-void put_own_channel(INI* ini, const char* prefix, uint32_t n, int kind) {
+void put_own_channel(const MapSink& sink, const char* prefix, uint32_t n, int kind) {
   const std::string section = numbered(prefix, n);
-  put_int(ini, section, "iib", n);
-  put_int(ini, section, "ft", 3);
-  put_int(ini, section, "fc", 0);
-  put_int(ini, section, "it", kind);
-  put_int(ini, section, "sa", 0);
-  put_int(ini, section, "o", n);
+  put_int(sink, section, "iib", n);
+  put_int(sink, section, "ft", 3);
+  put_int(sink, section, "fc", 0);
+  put_int(sink, section, "it", kind);
+  put_int(sink, section, "sa", 0);
+  put_int(sink, section, "o", n);
 }
 
 // One bus channel section; index_key is "iib" and kind_key "it" for digital channels,
@@ -260,14 +260,14 @@ struct BusChannel {
   int kind;
 };
 
-void put_bus_channel(INI* ini, const BusChannel& c, uint64_t n, uint32_t phys, long long offset) {
+void put_bus_channel(const MapSink& sink, const BusChannel& c, uint64_t n, uint32_t phys, long long offset) {
   const std::string section = numbered(c.prefix, n);
-  put_int(ini, section, c.index_key, static_cast<long long>(n));
-  put_int(ini, section, "ft", 1);
-  put_int(ini, section, "fc", 2);
-  put_int(ini, section, c.kind_key, c.kind);
-  put_int(ini, section, "sa", phys);
-  put_int(ini, section, "o", offset);
+  put_int(sink, section, c.index_key, static_cast<long long>(n));
+  put_int(sink, section, "ft", 1);
+  put_int(sink, section, "fc", 2);
+  put_int(sink, section, c.kind_key, c.kind);
+  put_int(sink, section, "sa", phys);
+  put_int(sink, section, "o", offset);
 }
 
 constexpr BusChannel kBusOut{"STRUCT_BUS_OUTIO_MAP", "iib", "it", 0};
@@ -277,7 +277,7 @@ constexpr BusChannel kBusAd{"STRUCT_BUS_ADC_MAP", "aib", "at", 1};
 
 // count channels of one kind, numbered up to total, each at the offset of map entries
 // (one entry for all when digital) plus its number inside the slave.
-int put_bus_channels(INI* ini, const BusChannel& c, uint32_t count, uint64_t total, uint32_t phys,
+int put_bus_channels(const MapSink& sink, const BusChannel& c, uint32_t count, uint64_t total, uint32_t phys,
                      const uint32_t* maps, bool one_map, uint16_t pdo_type, const BitOffsetQuery& query) {
   int32_t offset = 0;
   for (uint32_t k = 0; k < count; ++k) {
@@ -285,7 +285,7 @@ int put_bus_channels(INI* ini, const BusChannel& c, uint32_t count, uint64_t tot
       const int rc = query(phys, maps[one_map ? 0 : k], pdo_type, offset);
       if (rc != kOk) return rc;
     }
-    put_bus_channel(ini, c, total - count + k, phys, static_cast<long long>(offset) + k);
+    put_bus_channel(sink, c, total - count + k, phys, static_cast<long long>(offset) + k);
   }
   return kOk;
 }
@@ -294,35 +294,35 @@ struct Totals {
   uint64_t ta = 0, ti = 0, to = 0, tai = 0, tao = 0;
 };
 
-void put_totals(INI* ini, const Totals& t) {
+void put_totals(const MapSink& sink, const Totals& t) {
   const std::string section = "STRUCT_ETC_MAP";
-  put_int(ini, section, "ta", static_cast<long long>(t.ta));
-  put_int(ini, section, "ti", static_cast<long long>(t.ti));
-  put_int(ini, section, "to", static_cast<long long>(t.to));
-  put_int(ini, section, "tai", static_cast<long long>(t.tai));
-  put_int(ini, section, "tao", static_cast<long long>(t.tao));
+  put_int(sink, section, "ta", static_cast<long long>(t.ta));
+  put_int(sink, section, "ti", static_cast<long long>(t.ti));
+  put_int(sink, section, "to", static_cast<long long>(t.to));
+  put_int(sink, section, "tai", static_cast<long long>(t.tai));
+  put_int(sink, section, "tao", static_cast<long long>(t.tao));
 }
 
-int put_slave(INI* ini, const DeviceInfo& r, uint32_t phys, Totals& t, const BitOffsetQuery& query) {
+int put_slave(const MapSink& sink, const DeviceInfo& r, uint32_t phys, Totals& t, const BitOffsetQuery& query) {
   t.ta += r.MaxAxisNum;
   t.ti += r.MaxInput;
   t.to += r.MaxOutput;
   t.tai += r.MaxADInput;
   t.tao += r.MaxDAOutput;
-  put_totals(ini, t);
+  put_totals(sink, t);
   for (uint32_t k = 0; k < r.MaxAxisNum; ++k) {
     const uint64_t n = t.ta - r.MaxAxisNum + k;
     const std::string section = numbered("STRUCT_BUS_AXIS_MAP", n);
-    put_int(ini, section, "aib", static_cast<long long>(n));
-    put_int(ini, section, "ft", 1);
-    put_int(ini, section, "fc", 2);
-    put_int(ini, section, "sa", phys);
-    put_int(ini, section, "ssa", k);
+    put_int(sink, section, "aib", static_cast<long long>(n));
+    put_int(sink, section, "ft", 1);
+    put_int(sink, section, "fc", 2);
+    put_int(sink, section, "sa", phys);
+    put_int(sink, section, "ssa", k);
   }
-  int rc = put_bus_channels(ini, kBusOut, r.MaxOutput, t.to, phys, r.OutputMap, true, 1, query);
-  if (rc == kOk) rc = put_bus_channels(ini, kBusIn, r.MaxInput, t.ti, phys, r.InputMap, true, 0, query);
-  if (rc == kOk) rc = put_bus_channels(ini, kBusDa, r.MaxDAOutput, t.tao, phys, r.DAOutputMap, false, 1, query);
-  if (rc == kOk) rc = put_bus_channels(ini, kBusAd, r.MaxADInput, t.tai, phys, r.ADInputMap, false, 0, query);
+  int rc = put_bus_channels(sink, kBusOut, r.MaxOutput, t.to, phys, r.OutputMap, true, 1, query);
+  if (rc == kOk) rc = put_bus_channels(sink, kBusIn, r.MaxInput, t.ti, phys, r.InputMap, true, 0, query);
+  if (rc == kOk) rc = put_bus_channels(sink, kBusDa, r.MaxDAOutput, t.tao, phys, r.DAOutputMap, false, 1, query);
+  if (rc == kOk) rc = put_bus_channels(sink, kBusAd, r.MaxADInput, t.tai, phys, r.ADInputMap, false, 0, query);
   return rc;
 }
 
@@ -364,6 +364,12 @@ std::string xml_escape(std::string_view text) {
     }
   }
   return out;
+}
+
+MapSink object_sink(INI* ini) {
+  return [ini](const std::string& section, const char* key, long long value) {
+    if (!ini_putf(ini, section.c_str(), key, "%lld", value)) throw std::bad_alloc();
+  };
 }
 
 void merge_catalogue(INI* ini) {
@@ -423,32 +429,32 @@ std::string eni_text(const std::vector<BusSlave>& slaves) {
   return out;
 }
 
-int build_mapping(INI* ini, uint32_t reported_slaves, const std::vector<BusSlave>& slaves, const OwnChannels& own,
+int build_mapping(const MapSink& sink, uint32_t reported_slaves, const std::vector<BusSlave>& slaves, const OwnChannels& own,
                   const BitOffsetQuery& query) {
   const std::string head = "STRUCT_ETC_MAP";
-  put_int(ini, head, "fw", 0);
-  put_int(ini, head, "ts", reported_slaves);
-  put_int(ini, head, "tri", 0);
-  put_int(ini, head, "tro", 0);
-  put_totals(ini, Totals{});
+  put_int(sink, head, "fw", 0);
+  put_int(sink, head, "ts", reported_slaves);
+  put_int(sink, head, "tri", 0);
+  put_int(sink, head, "tro", 0);
+  put_totals(sink, Totals{});
   for (uint32_t i = 0; i < own.axes; ++i) {
     const std::string section = numbered("STRUCT_BUS_AXIS_MAP", i);
-    put_int(ini, section, "aib", i);
-    put_int(ini, section, "ft", 3);
-    put_int(ini, section, "fc", 0);
-    put_int(ini, section, "sa", 0);
-    put_int(ini, section, "ssa", 0);
+    put_int(sink, section, "aib", i);
+    put_int(sink, section, "ft", 3);
+    put_int(sink, section, "fc", 0);
+    put_int(sink, section, "sa", 0);
+    put_int(sink, section, "ssa", 0);
   }
-  for (uint32_t i = 0; i < own.outputs; ++i) put_own_channel(ini, "STRUCT_BUS_OUTIO_MAP", i, 0);
-  for (uint32_t i = 0; i < own.inputs; ++i) put_own_channel(ini, "STRUCT_BUS_INIO_MAP", i, 1);
-  for (uint32_t j = 0; j < own.da; ++j) put_own_channel(ini, "STRUCT_BUS_DAC_MAP", j, 0);
-  for (uint32_t j = 0; j < own.ad; ++j) put_own_channel(ini, "STRUCT_BUS_ADC_MAP", j, 1);
+  for (uint32_t i = 0; i < own.outputs; ++i) put_own_channel(sink, "STRUCT_BUS_OUTIO_MAP", i, 0);
+  for (uint32_t i = 0; i < own.inputs; ++i) put_own_channel(sink, "STRUCT_BUS_INIO_MAP", i, 1);
+  for (uint32_t j = 0; j < own.da; ++j) put_own_channel(sink, "STRUCT_BUS_DAC_MAP", j, 0);
+  for (uint32_t j = 0; j < own.ad; ++j) put_own_channel(sink, "STRUCT_BUS_ADC_MAP", j, 1);
   Totals t{own.axes, own.inputs, own.outputs, own.ad, own.da};
   const size_t n = std::min(slaves.size(), kMaxScanSlaves);
   for (size_t i = 0; i < n; ++i) {
     DeviceInfo row{};
     if (!find_device(slaves[i].vendor, slaves[i].product, row)) continue;
-    const int rc = put_slave(ini, row, phys_addr(slaves[i].station), t, query);
+    const int rc = put_slave(sink, row, phys_addr(slaves[i].station), t, query);
     if (rc != kOk) return rc;
   }
   return kOk;
@@ -524,7 +530,7 @@ PAX_API int16_t zels_generate_ecat_config_file(uint16_t ConnectNo, const char* d
                                                      static_cast<uint16_t>(entry >> 16),
                                                      static_cast<uint16_t>((entry >> 8) & 0xFF), pdo_type, &offset));
     };
-    rc = pax::build_mapping(ini.get(), count, slaves, own, query);
+    rc = pax::build_mapping(pax::object_sink(ini.get()), count, slaves, own, query);
     if (rc != pax::kOk) return pax::as_result16(rc);
     return ini_write(ini.get(), map_path) == pax::kIniSuccess ? 0 : pax::kWriteFailed;
   } catch (...) {

@@ -53,9 +53,14 @@ struct OwnChannels {
 // 1 outputs); 0 or a result code.
 using BitOffsetQuery = std::function<int(uint32_t phys, uint32_t map_entry, uint16_t pdo_type, int32_t& offset)>;
 
-// Builds the mapping sections into ini (meant to be empty) in the order the file is
-// written; reported_slaves is the scan's count ("ts"). 0, or the first failing query.
-int build_mapping(INI* ini, uint32_t reported_slaves, const std::vector<BusSlave>& slaves,
+// Takes one integer key of the mapping file; throws std::bad_alloc when it cannot.
+using MapSink = std::function<void(const std::string& section, const char* key, long long value)>;
+// A sink that puts the keys into an object.
+MapSink object_sink(INI* ini);
+
+// Writes the mapping keys, in the order the file is written, to sink (an empty object for
+// the file); reported_slaves is the scan's count ("ts"). 0, or the first failing query.
+int build_mapping(const MapSink& sink, uint32_t reported_slaves, const std::vector<BusSlave>& slaves,
                   const OwnChannels& own, const BitOffsetQuery& query);
 
 }  // namespace pax
