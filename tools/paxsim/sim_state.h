@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim.h"
+#include "sim_coord.h"
 #include "sim_files.h"
 #include "sim_motion.h"
 
@@ -140,6 +141,7 @@ struct State {
   std::vector<uint8_t> persistent;
   FileState files;
   AxisConfigState config;
+  CoordState coord;
   BusState bus;
 };
 
