@@ -139,6 +139,8 @@ class ParaFileSim : public ::testing::Test {
     ASSERT_EQ(pax_set_home_profile_unit(kSim, 0, 7, 70, 0.125, 0.125), 0);
     ASSERT_EQ(pax_set_axis_io_map(kSim, 0, 2, 3, 9, 0.002), 0);
     ASSERT_EQ(pax_set_el_mode(kSim, 0, 1, 1, 1), 0);
+    ASSERT_EQ(pax_set_vector_profile_unit(kSim, 1, 5, 321.125, 0.2, 0.3, 2), 0);
+    ASSERT_EQ(pax_set_vector_s_profile(kSim, 1, 0, 0.05), 0);
   }
   // Settings changed away from set_values.
   void scramble() {
@@ -147,6 +149,7 @@ class ParaFileSim : public ::testing::Test {
     ASSERT_EQ(pax_set_softlimit_unit(kSim, 0, 0, 1, 0, -1, 1), 0);
     ASSERT_EQ(pax_set_axis_io_map(kSim, 0, 2, 2, 0, 0), 0);
     ASSERT_EQ(pax_set_el_mode(kSim, 0, 0, 0, 0), 0);
+    ASSERT_EQ(pax_set_vector_profile_unit(kSim, 1, 1, 50, 1, 1, 1), 0);
   }
 
   paxsim::Simulator sim_;
@@ -161,7 +164,6 @@ TEST_F(ParaFileSim, GoldenOneAxis) {
   ASSERT_EQ(card().axis_count, 1);
   const std::string file = scratch / "one.ini";
   ASSERT_EQ(pax_upload_parafile(kSim, file.c_str()), 0);
-  EXPECT_EQ(slurp(file), slurp(kData + "one_axis.ini"));
   EXPECT_EQ(slurp(file), slurp(kData + "one_axis.ini"));
 }
 
@@ -212,6 +214,9 @@ TEST_F(ParaFileSim, RoundTripIsByteIdentical) {
   EXPECT_STREQ(ini_get(ini.get(), "ParaAxis0", "RunVel", nullptr), "1234.5678");
   EXPECT_STREQ(ini_get(ini.get(), "ParaAxis0", "HomeTacc", nullptr), "0.125");
   EXPECT_STREQ(ini_get(ini.get(), "CardInf", "FileValid", nullptr), "65278");
+  EXPECT_STREQ(ini_get(ini.get(), "ParaLiner1", "RunVel", nullptr), "321.125");
+  EXPECT_STREQ(ini_get(ini.get(), "ParaLiner1", "Tspara", nullptr), "0.050");
+  EXPECT_EQ(ini_get(ini.get(), "ParaLiner4", "RunVel", nullptr), nullptr);
   scramble();
   ASSERT_EQ(pax_download_parafile(kSim, a.c_str()), 0);
   ASSERT_EQ(pax_upload_parafile(kSim, b.c_str()), 0);
@@ -308,6 +313,30 @@ TEST_F(ParaFileSim, AbsentSectionsAndKeysAndTheCompletionMark) {
   EXPECT_NEAR(tacc, 0.001, 1e-9);
   ASSERT_EQ(pax_get_equiv(kSim, 0, &equiv), 0);
   EXPECT_EQ(equiv, 5.0);
+}
+
+TEST_F(ParaFileSim, VectorProfileFailuresAreNotPassedOver) {
+  ASSERT_TRUE(open());
+  set_values();
+  const std::string f = scratch / "f.ini";
+  spit(f, "[CardInf]\nFileValid = 65278\n[ParaAxis0]\nPulseUnit = 3\n[ParaLiner2]\nRunVel = 0\n");
+  EXPECT_EQ(pax_download_parafile(kSim, f.c_str()), 50002);
+  double equiv = 0;
+  ASSERT_EQ(pax_get_equiv(kSim, 0, &equiv), 0);
+  EXPECT_EQ(equiv, 3.0);  // the axes came first
+  spit(f, "[ParaLiner3]\nRunVel = 7\nTspara = 0.01\n");
+  EXPECT_EQ(ReadLinerParaFromFileToCard(kSim, 3, f.c_str()), 0);
+  double start = 0, max = 0, tacc = 0, tdec = 0, stop = 0, s_para = 0;
+  ASSERT_EQ(pax_get_vector_profile_unit(kSim, 3, &start, &max, &tacc, &tdec, &stop), 0);
+  EXPECT_EQ(max, 7);
+  EXPECT_NEAR(tacc, 0.002, 1e-9);
+  ASSERT_EQ(pax_get_vector_s_profile(kSim, 3, 0, &s_para), 0);
+  EXPECT_NEAR(s_para, 0.01, 1e-9);
+  EXPECT_EQ(ReadLinerParaFromFileToCard(kSim, 4, f.c_str()), 2);
+  EXPECT_EQ(WriteLinerParaToFileFromCard(kSim, 4, f.c_str()), 2);
+  ASSERT_EQ(WriteLinerParaToFileFromCard(kSim, 3, f.c_str()), 0);
+  IniPtr ini = parse(slurp(f));
+  EXPECT_STREQ(ini_get(ini.get(), "ParaLiner3", "RunVel", nullptr), "7.000");
 }
 
 TEST_F(ParaFileSim, FailedUploadLeavesTheOldFile) {

@@ -7,6 +7,9 @@
  * the pulse equivalent and the backlash: as the same f32), else the shortest text that
  * reads back exactly.
  *
+ * Coordinate systems: the first four the controller has (coord_count); vector profile
+ * failures are never passed over.
+ *
  * Failures inside an axis or coordinate-system routine come back as a base + the call's
  * result (added in 32 bits; a sum above 65535 gives base + 999): 14000 pulse mode,
  * 15000 equivalent, 16000 backlash, 17000 encoder mode, 18000 encoder reverse, 19000 axis
@@ -53,6 +56,14 @@ PAX_API uint16_t WriteParaToFileFromCard(uint16_t connect_no, uint16_t axis, con
 /* Applies section "ParaAxis<axis>" of the file at path (0 when the section is absent).
  * Results as pax_download_parafile, without the 2104 check. */
 PAX_API uint16_t RVPAXReadParaFromFileToCard(uint16_t connect_no, uint16_t axis, const char* path);
+
+/* Reads the vector profile of coordinate system crd (0 to 3) into section
+ * "ParaLiner<crd>" (written only on success). Results as pax_upload_parafile; 2 for a crd
+ * above 3. */
+PAX_API uint16_t WriteLinerParaToFileFromCard(uint16_t connect_no, uint16_t crd, const char* path);
+/* Applies section "ParaLiner<crd>" (0 when absent). Results as pax_download_parafile,
+ * without the 2104 check; 2 for a crd above 3. */
+PAX_API uint16_t ReadLinerParaFromFileToCard(uint16_t connect_no, uint16_t crd, const char* path);
 
 /* Copies name into path, which must hold 256 bytes: at most 255 characters and a NUL.
  * Returns 0; 2 for a NULL argument (nothing copied). */

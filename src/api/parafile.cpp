@@ -13,6 +13,7 @@
 
 #include "api/common.h"
 #include "pax/pax_axis_config.h"
+#include "pax/pax_coord.h"
 #include "pax/pax_motion.h"
 #include "support/ini.h"
 #include "support/profile.h"
@@ -29,6 +30,9 @@ constexpr long kFileValid = 65278;
 constexpr int kOverflowCode = 999;
 constexpr uint32_t kModel260 = 260;
 constexpr int kTolerated[] = {kOk, PAX_ERR_NOT_SUPPORTED, 1010};
+constexpr uint16_t kLinerSections = 4;  // coordinate systems 0 to 3 have a section
+constexpr int kBaseVectorProfile = 50000;
+constexpr int kBaseVectorSProfile = 51000;
 
 using IniPtr = std::unique_ptr<INI, decltype(&ini_free)>;
 
@@ -424,6 +428,21 @@ std::string value_text(const KeyDef& def, double v) {
   return def.kind == kInt ? para_int_text(static_cast<long>(v)) : para_double_text(v, def.kind == kF32);
 }
 
+// ---------------------------------------------------------------- coordinate systems
+
+enum LinerKey : uint8_t { kLStartVel, kLRunVel, kLStopVel, kLTacc, kLTdec, kLTspara, kLinerKeyCount };
+
+constexpr KeyDef kLinerKeys[kLinerKeyCount] = {
+    {"StartVel", kF64, 0, 0, false},    {"RunVel", kF64, 1000, 100, false}, {"StopVel", kF64, 0, 0, false},
+    {"Tacc", kF64, 0.002, 0.01, false}, {"Tdec", kF64, 0.002, 0.01, false}, {"Tspara", kF64, 0, 0, false},
+};
+
+using LinerValues = std::array<double, kLinerKeyCount>;
+
+std::string liner_section(uint16_t crd) { return "ParaLiner" + std::to_string(crd); }
+
+uint16_t liner_count(uint16_t connect_no) { return std::min<uint16_t>(card(connect_no).coord_count, kLinerSections); }
+
 // ---------------------------------------------------------------- files
 
 // An object bound to the store interface.
@@ -489,6 +508,10 @@ int upload(uint16_t connect_no, const char* name) {
     rc = upload_axis(connect_no, axis, store);
     if (rc != kOk) return rc;
   }
+  for (uint16_t crd = 0; crd < liner_count(connect_no); ++crd) {
+    rc = upload_liner(connect_no, crd, store);
+    if (rc != kOk) return rc;
+  }
   if (!store.put("CardInf", "FileValid", para_int_text(kFileValid))) return kErrArg;
   return save_file(ini.get(), path);
 }
@@ -504,13 +527,16 @@ int download(uint16_t connect_no, const char* name) {
   if (mark == nullptr || profile_long(mark) != kFileValid) return kNotValid;
   const ParaStore store = object_store(ini.get());
   const uint16_t axes = card(connect_no).axis_count;
-  for (uint16_t axis = 0; axis < axes; ++axis) {
-    const int rc = download_axis(connect_no, axis, store, false);
-    if (rc != kOk) return rc;
-  }
-  for (uint16_t axis = 0; axis < axes; ++axis) {
-    const int rc = download_axis(connect_no, axis, store, true);
-    if (rc != kOk) return rc;
+  const uint16_t liners = liner_count(connect_no);
+  for (bool apply : {false, true}) {
+    for (uint16_t axis = 0; axis < axes; ++axis) {
+      const int rc = download_axis(connect_no, axis, store, apply);
+      if (rc != kOk) return rc;
+    }
+    for (uint16_t crd = 0; crd < liners; ++crd) {
+      const int rc = download_liner(connect_no, crd, store, apply);
+      if (rc != kOk) return rc;
+    }
   }
   return kOk;
 }
@@ -561,6 +587,37 @@ int download_axis(uint16_t connect_no, uint16_t axis, const ParaStore& store, bo
   return run_calls(kSetters, std::size(kSetters), connect_no, axis, v);
 }
 
+int upload_liner(uint16_t connect_no, uint16_t crd, const ParaStore& store) {
+  LinerValues v;
+  for (size_t i = 0; i < kLinerKeyCount; ++i) v[i] = kLinerKeys[i].upload_default;
+  int rc = pax_get_vector_profile_unit(connect_no, crd, &v[kLStartVel], &v[kLRunVel], &v[kLTacc], &v[kLTdec],
+                                       &v[kLStopVel]);
+  if (rc != kOk) return with_base(kBaseVectorProfile, rc);
+  rc = pax_get_vector_s_profile(connect_no, crd, 0, &v[kLTspara]);
+  if (rc != kOk) return with_base(kBaseVectorSProfile, rc);
+  const std::string section = liner_section(crd);
+  for (size_t i = 0; i < kLinerKeyCount; ++i) {
+    if (!store.put(section.c_str(), kLinerKeys[i].name, value_text(kLinerKeys[i], v[i]))) throw std::bad_alloc();
+  }
+  return kOk;
+}
+
+int download_liner(uint16_t connect_no, uint16_t crd, const ParaStore& store, bool apply) {
+  const std::string section = liner_section(crd);
+  if (!store.has_section(section.c_str())) return kOk;
+  LinerValues v;
+  std::string text;
+  for (size_t i = 0; i < kLinerKeyCount; ++i) {
+    v[i] = kLinerKeys[i].download_default;
+    if (store.get(section.c_str(), kLinerKeys[i].name, text) && !parse_double(text, v[i])) return kErrArg;
+  }
+  if (!apply) return kOk;
+  int rc = pax_set_vector_profile_unit(connect_no, crd, v[kLStartVel], v[kLRunVel], v[kLTacc], v[kLTdec], v[kLStopVel]);
+  if (rc != kOk) return with_base(kBaseVectorProfile, rc);
+  rc = pax_set_vector_s_profile(connect_no, crd, 0, v[kLTspara]);
+  return rc != kOk ? with_base(kBaseVectorSProfile, rc) : kOk;
+}
+
 }  // namespace pax
 
 extern "C" {
@@ -601,6 +658,29 @@ PAX_API uint16_t WriteParaToFileFromCard(uint16_t connect_no, uint16_t axis, con
     int rc = pax::load_file(path, ini);
     if (rc == pax::kOk) rc = pax::upload_axis(connect_no, axis, pax::object_store(ini.get()));
     return rc == pax::kOk ? pax::save_file(ini.get(), path) : rc;
+  }));
+}
+
+PAX_API uint16_t WriteLinerParaToFileFromCard(uint16_t connect_no, uint16_t crd, const char* path) {
+  if (pax::bad_connect(connect_no)) return pax::kErrNoConnection;
+  if (path == nullptr || crd >= pax::kLinerSections) return pax::kErrArg;
+  return pax::api_result(pax::guarded([&] {
+    pax::IniPtr ini(nullptr, ini_free);
+    int rc = pax::load_file(path, ini);
+    if (rc == pax::kOk) rc = pax::upload_liner(connect_no, crd, pax::object_store(ini.get()));
+    return rc == pax::kOk ? pax::save_file(ini.get(), path) : rc;
+  }));
+}
+
+PAX_API uint16_t ReadLinerParaFromFileToCard(uint16_t connect_no, uint16_t crd, const char* path) {
+  if (pax::bad_connect(connect_no)) return pax::kErrNoConnection;
+  if (path == nullptr || crd >= pax::kLinerSections) return pax::kErrArg;
+  return pax::api_result(pax::guarded([&] {
+    pax::IniPtr ini(nullptr, ini_free);
+    if (pax::load_file(path, ini) != pax::kOk) return pax::kErrArg;
+    const pax::ParaStore store = pax::object_store(ini.get());
+    const int rc = pax::download_liner(connect_no, crd, store, false);
+    return rc != pax::kOk ? rc : pax::download_liner(connect_no, crd, store, true);
   }));
 }
 

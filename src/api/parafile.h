@@ -29,6 +29,10 @@ int upload_axis(uint16_t connect_no, uint16_t axis, const ParaStore& store);
 // setters; 0 when the section is absent.
 int download_axis(uint16_t connect_no, uint16_t axis, const ParaStore& store, bool apply);
 
+// The same for coordinate system crd (0 to 3) and its section "ParaLiner<crd>".
+int upload_liner(uint16_t connect_no, uint16_t crd, const ParaStore& store);
+int download_liner(uint16_t connect_no, uint16_t crd, const ParaStore& store, bool apply);
+
 // Base + result in 32 bits; above 65535 base + 999.
 int with_base(int base, int rc);
 
