@@ -3,6 +3,7 @@
 // file): upload and download of a 64-axis parameter file against the in-process virtual
 // controller, and a mapping file of 64 axes and 2,048 IO channels. Prints milliseconds, the
 // speed-up, and whether both ways gave the same bytes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,10 +81,15 @@ pax::ParaStore file_store(const std::string& path) {
   return s;
 }
 
+uint16_t liners() { return std::min<uint16_t>(pax::card(kConn).coord_count, 4); }
+
 int upload_key_by_key(const std::string& path) {
   const pax::ParaStore store = file_store(path);
   for (uint16_t axis = 0; axis < pax::card(kConn).axis_count; ++axis) {
     if (const int rc = pax::upload_axis(kConn, axis, store)) return rc;
+  }
+  for (uint16_t crd = 0; crd < liners(); ++crd) {
+    if (const int rc = pax::upload_liner(kConn, crd, store)) return rc;
   }
   return WritePrivateProfileInt("CardInf", "FileValid", 65278, path.c_str()) == 1 ? 0 : 2;
 }
@@ -94,6 +100,9 @@ int download_key_by_key(const std::string& path) {
   for (bool apply : {false, true}) {
     for (uint16_t axis = 0; axis < pax::card(kConn).axis_count; ++axis) {
       if (const int rc = pax::download_axis(kConn, axis, store, apply)) return rc;
+    }
+    for (uint16_t crd = 0; crd < liners(); ++crd) {
+      if (const int rc = pax::download_liner(kConn, crd, store, apply)) return rc;
     }
   }
   return 0;
@@ -158,7 +167,7 @@ int main() {
 
   const double up_once = best_ms(fresh(once), [&] { must(pax_upload_parafile(kConn, once.c_str()) == 0, "upload"); });
   const double up_keys = best_ms(fresh(keys), [&] { must(upload_key_by_key(keys) == 0, "key-by-key upload"); }, kKeyRounds);
-  report("upload, 64 axes", up_once, up_keys, slurp(once) == slurp(keys));
+  report("upload, 64 axes, 4 crd", up_once, up_keys, slurp(once) == slurp(keys));
 
   const auto nothing = [] {};
   const double down_once =
@@ -167,7 +176,7 @@ int main() {
   const std::string after = dir + "/after.ini";
   unlink(after.c_str());
   must(pax_upload_parafile(kConn, after.c_str()) == 0, "upload after the downloads");
-  report("download, 64 axes", down_once, down_keys, slurp(after) == slurp(once));
+  report("download, 64 axes, 4 crd", down_once, down_keys, slurp(after) == slurp(once));
 
   const std::vector<pax::BusSlave> bus = mapping_bus();
   const pax::OwnChannels own{8, 512, 512, 0, 0};
