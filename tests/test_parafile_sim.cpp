@@ -298,7 +298,11 @@ TEST_F(ParaFileSim, AbsentSectionsAndKeysAndTheCompletionMark) {
   ASSERT_TRUE(open());
   const std::string f = scratch / "f.ini";
   spit(f, "[ParaAxis0]\nPulseUnit = 2.5\n");
+  pax_set_debug_mode(1);
+  testing::internal::CaptureStdout();
   EXPECT_EQ(pax_download_parafile(kSim, f.c_str()), 2104);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the refusal writes no line
+  pax_set_debug_mode(2);
   EXPECT_EQ(pax_download_parafile(kSim, (scratch / "missing.ini").c_str()), 2104);
   scramble();
   // Axis 1 only, with two keys; the other keys of its section take their defaults and the
@@ -344,7 +348,13 @@ TEST_F(ParaFileSim, FailedUploadLeavesTheOldFile) {
   const std::string f = scratch / "f.ini";
   spit(f, "[Keep]\nx = 1\n");
   card().axis_count = 7;  // axis 6 is refused by the controller
+  pax_set_debug_mode(0);
+  testing::internal::CaptureStdout();
   EXPECT_EQ(pax_upload_parafile(kSim, f.c_str()), 19002);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  pax_set_debug_mode(2);
+  EXPECT_NE(printed.find("pax_upload_parafile(ConnectNo:7,FileName:" + f + ")=19002\n"), std::string::npos)
+      << printed;
   EXPECT_EQ(slurp(f), "[Keep]\nx = 1\n");
   card().axis_count = 6;
   spit(f, "[Broken\n");

@@ -3,7 +3,6 @@
 #include "api/eni.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,7 @@
 #include <new>
 
 #include "api/common.h"
-#include "command/senders.h"
+#include "pax/pax_command.h"
 #include "pax/pax_fieldbus.h"
 #include "pax/pax_files.h"
 #include "pax/pax_init.h"

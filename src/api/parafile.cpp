@@ -630,7 +630,9 @@ PAX_API uint16_t Path_To_Abs(const char* name, char* path) {
 
 PAX_API uint16_t pax_upload_parafile_ex(uint16_t ConnectNo, const char* FileName) {
   const int rc = pax::guarded([&] { return pax::upload(ConnectNo, FileName); });
-  pax::trace(rc, "pax_upload_parafile(ConnectNo:%d,FileName:%s)=%d\n", ConnectNo, pax::trace_text(FileName), rc);
+  if (rc != pax::kOk) {
+    pax::trace(rc, "pax_upload_parafile(ConnectNo:%d,FileName:%s)=%d\n", ConnectNo, pax::trace_text(FileName), rc);
+  }
   return pax::api_result(rc);
 }
 
@@ -640,7 +642,7 @@ PAX_API uint16_t pax_upload_parafile(uint16_t ConnectNo, const char* FileName) {
 
 PAX_API uint16_t pax_download_parafile_ex(uint16_t ConnectNo, const char* FileName) {
   const int rc = pax::guarded([&] { return pax::download(ConnectNo, FileName); });
-  if (rc != pax::kNotValid) {
+  if (rc != pax::kOk && rc != pax::kNotValid) {
     pax::trace(rc, "pax_download_parafile(ConnectNo:%d,FileName:%s)=%d\n", ConnectNo, pax::trace_text(FileName), rc);
   }
   return pax::api_result(rc);
