@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "api/parafile.h"
+#include "command/settings.h"
 #include "pax/pax.h"
 #include "support/ini.h"
 #include "test_card_fixture.h"
@@ -94,9 +97,12 @@ class ParaFileSim : public ::testing::Test {
  protected:
   static constexpr uint16_t kSim = 7;
 
-  bool open(size_t axes = 6) {
+  // tweak changes the controller before anything connects.
+  bool open(size_t axes = 6, uint16_t model = 1542, const std::function<void(paxsim::Core&)>& tweak = {}) {
     std::string error;
-    if (!sim_.start(sim_options(), &error)) {
+    paxsim::Options options = sim_options();
+    options.model = model;
+    if (!sim_.start(options, &error)) {
       ADD_FAILURE() << error;
       return false;
     }
@@ -109,6 +115,7 @@ class ParaFileSim : public ::testing::Test {
       st.config.input_latch.resize(axes);
       st.config.latch_input.resize(axes);
     }
+    if (tweak) tweak(sim_.core());
     const std::string address = "127.0.0.1:" + std::to_string(sim_.port());
     opened_ = pax_board_init(kSim, 2, address.c_str(), 0) == 0;
     EXPECT_TRUE(opened_);
@@ -317,6 +324,53 @@ TEST_F(ParaFileSim, AbsentSectionsAndKeysAndTheCompletionMark) {
   EXPECT_NEAR(tacc, 0.001, 1e-9);
   ASSERT_EQ(pax_get_equiv(kSim, 0, &equiv), 0);
   EXPECT_EQ(equiv, 5.0);
+}
+
+TEST_F(ParaFileSim, Model260CarriesNoSignalMapsPlanOrInPositionKeys) {
+  ASSERT_TRUE(open(4, 260));
+  set_home_modes();
+  ASSERT_EQ(pax_set_counter_reverse(kSim, 0, 1), 0);
+  const std::string f = scratch / "f.ini";
+  ASSERT_EQ(pax_upload_parafile(kSim, f.c_str()), 0);
+  IniPtr ini = parse(slurp(f));
+  // Read from the controller only for other models: written with their upload defaults.
+  const struct {
+    const char* key;
+    const char* value;
+  } rows[] = {{"EncoderCountReverse", "0"}, {"DstpTime", "1.000"}, {"AlmMsgMapIoType", "3"},
+              {"InpMsgMapIoType", "5"},     {"EmgMsgMapIoType", "6"}, {"PlanMode", "0"}};
+  for (const auto& r : rows) EXPECT_STREQ(ini_get(ini.get(), "ParaAxis0", r.key, nullptr), r.value) << r.key;
+  // Download ends after the ALM mode: the signal map in the file is not applied.
+  ASSERT_EQ(ini_put(ini.get(), "ParaAxis0", "OrgMsgMapIoType", "3"), 1);
+  ASSERT_EQ(ini_write(ini.get(), f.c_str()), 1);
+  ASSERT_EQ(pax_download_parafile(kSim, f.c_str()), 0);
+  uint16_t type = 0, index = 0;
+  double filter = 0;
+  ASSERT_EQ(pax_get_axis_io_map(kSim, 0, 2, &type, &index, &filter), 0);
+  EXPECT_NE(type, 3);
+}
+
+// The in-position setting answers 17: the routines pass over it and go on with every axis.
+std::optional<int32_t> read_17(paxsim::State&, double, uint16_t, uint8_t (&)[8]) { return 17; }
+std::optional<int32_t> write_17(paxsim::State&, double, uint16_t, const uint8_t*, size_t) { return 17; }
+
+TEST_F(ParaFileSim, ToleratedCodesGoOnWithTheNextAxis) {
+  ASSERT_TRUE(open(6, 1542, [](paxsim::Core& core) {
+    core.add_setting(pax::setting::kIfINPValid, {read_17, write_17});
+  }));
+  set_values();
+  uint16_t enable = 0, logic = 0;
+  ASSERT_EQ(pax_get_inp_mode(kSim, 0, &enable, &logic), 17);
+  const std::string f = scratch / "f.ini";
+  ASSERT_EQ(pax_upload_parafile(kSim, f.c_str()), 0);
+  IniPtr ini = parse(slurp(f));
+  EXPECT_STREQ(ini_get(ini.get(), "ParaAxis5", "InpValid", nullptr), "0");
+  EXPECT_NE(ini_get(ini.get(), "ParaLiner0", "RunVel", nullptr), nullptr);
+  scramble();
+  ASSERT_EQ(pax_download_parafile(kSim, f.c_str()), 0);
+  double equiv = 0;
+  ASSERT_EQ(pax_get_equiv(kSim, 0, &equiv), 0);
+  EXPECT_FLOAT_EQ(static_cast<float>(equiv), 0.0004f);
 }
 
 TEST_F(ParaFileSim, VectorProfileFailuresAreNotPassedOver) {
