@@ -288,6 +288,8 @@ TEST_F(ParaFileSim, BadValuesAreRefusedBeforeAnySetter) {
       {"ParaAxis5", "RunVel", "inf"},         {"ParaAxis5", "HomeMode", "abc"},
       {"ParaAxis5", "HomeMode", "70000"},     {"ParaAxis5", "HomeMode", "-1"},
       {"ParaAxis5", "Tacc", "1.5x"},          {"ParaAxis5", "SlNlimitValue", "60"},
+      {"ParaAxis5", "Tacc", "+-1"},           {"ParaAxis5", "Tacc", "1,5"},
+      {"ParaLiner2", "RunVel", "nan"},        {"ParaLiner3", "Tspara", "x"},
   };
   for (const auto& r : rows) {
     scramble();

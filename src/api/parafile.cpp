@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "api/common.h"
@@ -388,23 +389,30 @@ bool reads_back(const std::string& text, double v, bool f32) {
   return f32 ? static_cast<float>(back) == static_cast<float>(v) : back == v;
 }
 
-// Full-text number parses; false for anything else.
+// Full-text number parses, independent of the locale; false for anything else. A leading
+// '+' is taken as strtod and strtol take it.
+std::string_view unsigned_part(const std::string& text) {
+  std::string_view t = text;
+  if (t.size() > 1 && t[0] == '+' && t[1] != '-') t.remove_prefix(1);
+  return t;
+}
+
 bool parse_int(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  if (*end != '\0' || v < 0 || v > 0xFFFF) return false;
+  std::string_view t = unsigned_part(text);
+  int base = 10;
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2), base = 16;
+  uint32_t v = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v, base);
+  if (t.empty() || r.ec != std::errc{} || r.ptr != t.data() + t.size() || v > 0xFFFF) return false;
   out = static_cast<double>(v);
   return true;
 }
 
 bool parse_double(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  const double v = profile_double(text.c_str());
-  char* end = nullptr;
-  std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return false;
+  const std::string_view t = unsigned_part(text);
+  double v = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || r.ec != std::errc{} || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }
