@@ -34,5 +34,7 @@
 #include "pax/pax_aux.h"
 #include "pax/pax_path.h"
 #include "pax/pax_fieldbus.h"
+#include "pax/pax_eni.h"
+#include "pax/pax_parafile.h"
 
 #endif

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "demo.h"
 #include "path.h"
+#include "files_eni.h"
 #include "report.h"
 
 namespace paxctl {
@@ -69,6 +70,8 @@ const OptionSpec kOptions[] = {
        o.time_scale = parse_double(v, "--time-scale");
        if (o.time_scale <= 0) throw UsageError("--time-scale must be above 0");
      }},
+    {"eni", "PATH", "map: download this ENI file to the controller first (file type 200)",
+     [](Options& o, const std::string& v) { o.eni = v; }},
 };
 
 struct CommandSpec {
@@ -115,6 +118,15 @@ const CommandSpec kCommands[] = {
     {"path", "path rect|spiral|bspline ... [-o FILE] [--csv]",
      "draw (SVG) or list (CSV) the segments a path generator would send, without a controller;\n"
      "      its options follow it (paxctl path --help)", 1, 64, "", false, run_path},
+    {"eni", "eni CATALOGUE XMLFILE", "scan the bus and write its ENI file, slaves named from the device catalogue", 2,
+     2, "", true, run_eni},
+    {"map", "map CATALOGUE MAPFILE [--eni XMLFILE]",
+     "scan the bus and write the mapping file of the controller's and the catalogued slaves' axes and IO", 2, 2,
+     "eni", true, run_map},
+    {"para-upload", "para-upload FILE", "read every axis's parameters out of the controller into FILE", 1, 1, "",
+     true, run_para_upload},
+    {"para-download", "para-download FILE", "apply the parameter file FILE (written by para-upload) to the controller",
+     1, 1, "", true, run_para_download},
 };
 
 const OptionSpec* find_option(std::string_view name) {

@@ -1,5 +1,5 @@
 // The virtual controller's fieldbus: the slaves of --slave answered by the bus scan and the
-// node lists, their object dictionaries (numeric objects and byte blocks, kept as written,
+// node lists, where their PDO objects sit in the process image, their object dictionaries (numeric objects and byte blocks, kept as written,
 // with the identity object and a drive status word that the fault reset clears), their
 // states and registers, the master's objects, bus cycle times, the power stage and drive
 // words of the axes, and error codes that stay clear.
@@ -37,6 +37,7 @@ enum : uint16_t {
   kCmdDriverReset = 1055,
   kCmdSetNodeOdBytes = 1075,
   kCmdGetNodeOdBytes = 1076,
+  kCmdPdoBitOffset = 1080,
   kCmdSetSlaveState = 1090,
   kCmdGetSlaveState = 1091,
   kCmdReadRegister = 1096,
@@ -59,6 +60,10 @@ constexpr uint32_t kSwitchOnDisabled = 0x0250;
 constexpr uint16_t kStatusEnabled = 0x0237;  // operation enabled
 
 constexpr uint16_t kStates[] = {1, 2, 3, 4, 8};
+
+constexpr uint16_t kBusPort = 2;
+constexpr uint16_t kPhysBase = 1000;
+constexpr uint32_t kSlaveImageBits = 256;  // each slave's share of the process image
 
 uint32_t object_key(uint16_t index, uint8_t sub) { return static_cast<uint32_t>(index) << 8 | sub; }
 
@@ -90,6 +95,26 @@ int32_t start_connect(Call& c) {
     c.reply.put(uint32_t{0}).put(s.station).put(uint16_t{0});
   }
   return kOk;
+}
+
+// Offsets: slave k (in bus order) owns bits k * 256 onward of each direction; an object
+// sits at its sub-index - 1 within them. Node 0 asks for the image itself.
+int32_t pdo_bit_offset(Call& c) {
+  uint16_t port = 0, node = 0, index = 0, sub = 0, type = 0;
+  if (!c.req.fields(port, node, index, sub, type) || port != kBusPort || type > 1) return kBadArg;
+  if (node == 0) {
+    c.reply.put(int32_t{0});
+    return kOk;
+  }
+  const auto& slaves = c.st.bus.slaves;
+  for (size_t k = 0; k < slaves.size(); ++k) {
+    const uint32_t station = slaves[k].spec.station;
+    const uint32_t phys = station <= kPhysBase ? station + kPhysBase : station;
+    if (phys != node) continue;
+    c.reply.put(static_cast<int32_t>(static_cast<uint32_t>(k) * kSlaveImageBits + (sub > 0 ? sub - 1u : 0u)));
+    return kOk;
+  }
+  return kBadArg;
 }
 
 int32_t total_slaves(Call& c) {
@@ -334,6 +359,7 @@ void install_fieldbus(Core& core, State& st) {
       {kCmdDriverReset, done},
       {kCmdSetNodeOdBytes, set_node_block},
       {kCmdGetNodeOdBytes, get_node_block},
+      {kCmdPdoBitOffset, pdo_bit_offset},
       {kCmdSetSlaveState, set_slave_state},
       {kCmdGetSlaveState, get_slave_state},
       {kCmdReadRegister, read_register},
