@@ -28,5 +28,7 @@
 #include "pax/pax_motion.h"
 #include "pax/pax_files.h"
 #include "pax/pax_ini.h"
+#include "pax/pax_tables.h"
+#include "pax/pax_compare.h"
 
 #endif
