@@ -48,7 +48,6 @@ constexpr size_t kReservedGap = 4;
 constexpr double kPositionScale = 1000.0;
 constexpr uint32_t kState2dWords = 6;
 constexpr uint32_t kPwmWords = 4;
-constexpr size_t kCountedMax = (kPacketBuffer - kReplyHead - 4) / 4;  // words a counted reply can carry
 constexpr size_t kState2dPacked = 26;
 
 // A long argument carried in a u32 field.
@@ -251,14 +250,20 @@ int set_config_2d(uint16_t connect_no, uint16_t hcmp, uint16_t mode, uint16_t x_
                                      time);
 }
 
-// Six counted words of command 529; any other count is a malformed reply.
+// Six counted words of command 529: a reply with any other count, or without all six
+// words, is malformed.
 int state_2d_words(uint16_t connect_no, uint16_t hcmp, uint32_t (&words)[kState2dWords]) {
-  uint32_t buf[kCountedMax];
-  uint32_t n = 0;
-  const int rc = RVPAX_Send32GetData32NMsg(connect_no, kCmdState2d, hcmp, buf, 0, &n);
+  uint8_t request[kPacketBuffer];
+  uint8_t reply[kPacketBuffer];
+  PacketWriter w(request, sizeof request, kCmdState2d);
+  w.put(uint32_t{hcmp});
+  const int rc = send_packet(connect_no, w, reply);
   if (rc != kOk) return rc;
-  if (n != kState2dWords) return kErrReply;
-  std::copy(buf, buf + kState2dWords, words);
+  const ReplyReader r(reply);
+  uint32_t n = 0;
+  uint32_t got[kState2dWords] = {};
+  if (!r.field(0, n) || n != kState2dWords || !r.field(sizeof n, got)) return kErrReply;
+  std::copy(got, got + kState2dWords, words);
   return kOk;
 }
 
