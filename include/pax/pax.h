@@ -26,6 +26,7 @@
 #include "pax/pax_io.h"
 #include "pax/pax_axis_config.h"
 #include "pax/pax_motion.h"
+#include "pax/pax_coord.h"
 #include "pax/pax_files.h"
 #include "pax/pax_ini.h"
 #include "pax/pax_tables.h"

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "api/common.h"
+#include "api/coord.h"
 #include "api/errors.h"
 #include "command/settings.h"
 #include "pax/pax_board.h"
@@ -228,6 +229,7 @@ void read_card_info(uint16_t connect_no, strCardHandle& card) {
 void take_slot(uint16_t connect_no, uint16_t type) {
   if (pax::card(connect_no).link_type == 0) ++m_CardNum;
   pax::card(connect_no) = strCardHandle{};
+  pax::conti_forget_connection(connect_no);
   m_IfUseCanModle[connect_no] = 0;
   pax::card(connect_no).link_type = static_cast<uint8_t>(type & kLinkMask);
 }
@@ -236,6 +238,7 @@ void free_slot(uint16_t connect_no) {
   strCardHandle& card = pax::card(connect_no);
   if (card.link_type == 0) return;
   card.link_type = 0;
+  pax::conti_forget_connection(connect_no);
   if (m_CardNum > 0) --m_CardNum;
 }
 
