@@ -3,6 +3,7 @@
 // and an empty reply.
 #include <string>
 
+#include "pax/pax_coord.h"
 #include "pax/pax_tables.h"
 #include "test_motion_fixture.h"
 
@@ -42,6 +43,34 @@ TEST_F(Gear, RequestPackets) {
       {"path gear coordinate system", nullptr, [] { return RVPAX_ContiGear(kConn, 245, 16, 2, 1, 1, 0, 0); }, {},
        {}, 2, nullptr},
   });
+}
+
+TEST_F(Gear, PathGearPacketSendsTheHeldSegmentsFirst) {
+  card().coord_count = 2;
+  const Bytes gear = gap_packet(245, le(int32_t{7}, uint8_t{1}, uint8_t{2}, int32_t{100}, uint32_t{0}, uint8_t{0}));
+  // Nothing held: the packet goes alone.
+  clear();
+  EXPECT_EQ(RVPAX_ContiGear(kConn, 245, 1, 2, 100, 0, 0, 7), 0);
+  EXPECT_EQ(packets(), std::vector<Bytes>{gear});
+  EXPECT_EQ(RVPAX_ContiGear(300, 245, 1, 2, 100, 0, 0, 7), 9);
+  // Held segments go first; a refused batch (which breaks the list) keeps the packet back.
+  for (const int batch_rc : {0, 17}) {
+    SCOPED_TRACE(batch_rc);
+    ASSERT_EQ(pax_conti_fifo_list_enable(kConn, 1, 1), 0);
+    ASSERT_EQ(pax_conti_gear_unit_fifo(kConn, 1, 2, 0, 5, 2.0), 0);
+    clear();
+    fake.once(279, [batch_rc](const Request& q) { return reply(q, batch_rc); });
+    EXPECT_EQ(RVPAX_ContiGear(kConn, 245, 1, 2, 100, 0, 0, 7), batch_rc);
+    const auto sent = packets();
+    ASSERT_EQ(sent.size(), batch_rc == 0 ? 2u : 1u);
+    uint16_t command = 0;
+    std::memcpy(&command, sent[0].data() + 2, 2);
+    EXPECT_EQ(command, 279);  // the held segment
+    if (batch_rc == 0) {
+      EXPECT_EQ(sent[1], gear);
+    }
+    pax_conti_fifo_list_enable(kConn, 1, 0);
+  }
 }
 
 TEST_F(Gear, FollowProfile) {

@@ -79,7 +79,9 @@ PAX_API int RVPAX_Motion_Gear_In_Pos(uint16_t connect_no, uint16_t axis, uint16_
 PAX_API int RVPAX_Motion_Get_Gear_In_Pos(uint16_t connect_no, uint16_t axis, uint8_t* opt1, uint8_t* opt2,
                                          uint8_t* opt3, double* vals, uint64_t* val9);
 /* A 25-byte path single-axis packet with the distance already an integer: command code,
- * coordinate system (0..15, else 2), axis, distance, mode, option and mark. */
+ * coordinate system (0..15, else 2; 9 for connect_no above 254), axis, distance, mode,
+ * option and mark. Segments the host still holds for that list are sent first (their failure
+ * is returned and the packet is not sent). */
 PAX_API int RVPAX_ContiGear(uint16_t connect_no, uint16_t command, uint16_t Crd, uint16_t axis, int32_t distance,
                             uint8_t mode, uint8_t option, int32_t mark);
 

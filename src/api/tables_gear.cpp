@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "api/common.h"
+#include "api/coord.h"
 #include "command/senders.h"
 #include "pax/pax_tables.h"
 #include "support/trace.h"
@@ -177,13 +178,21 @@ PAX_API int RVPAX_Motion_Get_Gear_In_Pos(uint16_t connect_no, uint16_t axis, uin
 
 PAX_API int RVPAX_ContiGear(uint16_t connect_no, uint16_t command, uint16_t Crd, uint16_t axis, int32_t distance,
                             uint8_t mode, uint8_t option, int32_t mark) {
-  if (pax::bad_crd(Crd) || !pax::fit_bytes(axis)) return kErrArg;
+  int rc = pax::check_crd(connect_no, Crd);
+  if (rc != kOk) return rc;
+  if (!pax::fit_bytes(axis)) return kErrArg;
+  // Segments the host still holds for this list go first, so the list keeps its order.
+  rc = pax::conti_flush(connect_no, Crd);
+  if (rc != kOk) return rc;
   uint8_t request[pax::kPacketBuffer];
   uint8_t reply[pax::kPacketBuffer];
   pax::PacketWriter w(request, sizeof request, command);
   w.zeros(pax::kReservedGap).put(mark).put(static_cast<uint8_t>(Crd)).put(static_cast<uint8_t>(axis));
   w.put(distance).put(static_cast<uint32_t>(mode)).put(option);
-  return pax::send_packet(connect_no, w, reply);
+  rc = pax::send_packet(connect_no, w, reply);
+  // The host does not follow where this entry leaves the axis.
+  pax::conti_mark_unknown(connect_no, Crd);
+  return rc;
 }
 
 // ---- gear ----
