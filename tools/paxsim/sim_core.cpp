@@ -20,7 +20,7 @@ using Installer = void (*)(Core&, State&);
 constexpr Installer kSubsystems[] = {install_board,  install_settings,  install_vars,
                                      install_motion, install_io,        install_analog,
                                      install_registers, install_persistent, install_files,
-                                     install_homing, install_signals};
+                                     install_homing, install_signals, install_tables, install_compare};
 
 // The session whose bytes this thread is feeding: the register hooks carry no slave.
 thread_local Session* t_feeding = nullptr;
@@ -154,6 +154,8 @@ void Core::add_setting(uint16_t id, SettingHook hook) { setting_hooks_[id] = hoo
 
 void Core::add_live_var(LiveVar var) { live_vars_.push_back(var); }
 
+void Core::add_tick(void (*tick)(State& st, double now)) { ticks_.push_back(tick); }
+
 const SettingHook* Core::setting_hook(uint16_t id) const {
   const auto it = setting_hooks_.find(id);
   return it == setting_hooks_.end() ? nullptr : &it->second;
@@ -187,6 +189,7 @@ size_t Core::serve(Session& session, const uint8_t* request, uint8_t* reply_buf)
     std::lock_guard lock(st_.mu);
     const double now = st_.clock.now();
     run_module_command(st_, now);
+    for (auto tick : ticks_) tick(st_, now);
     const auto it = commands_.find(code);
     const bool known = it != commands_.end() &&
                        (it->second.since == Since::kAny || st_.options.levels == Levels::kNew);

@@ -15,6 +15,7 @@
 #include "sim.h"
 #include "sim_files.h"
 #include "sim_motion.h"
+#include "sim_tables.h"
 
 namespace paxsim {
 
@@ -128,6 +129,8 @@ struct State {
   std::vector<uint8_t> persistent;
   FileState files;
   AxisConfigState config;
+  TableState tables;
+  CompareState compare;
 };
 
 }  // namespace paxsim
