@@ -1,7 +1,13 @@
 // Position compare of the virtual controller: compare queues of single axes and the two-axis
 // queue, one-axis high-speed channels fed by single points and their FIFO, two-axis channels
-// with their FIFO, PWM output and position ratio. The axes are watched in simulated time: a
-// point reached does what it says (an output on, off or toggled, a pulse, the compare pin).
+// with their FIFO, PWM output and position ratio. The axes are watched in simulated time, at
+// every request: a queue point is reached once its axes stand at or beyond it in its
+// direction (dir 1 upwards, 0 downwards); an action point then sets output actpara (action 1
+// on, 0 off, any other toggles), a cycle point drives output bitno to its level for cycle ms.
+// A one-axis channel with a mode fires each point its axis passes: the compare pin (signal
+// 12 of the channel) goes to the active level (cmp_logic 1 high, 0 low) for time us. A
+// two-axis channel, enabled, fires its next point once both axes are within their tolerances:
+// the point's output pulses for the channel's time in us. Command 135 is not modelled (17).
 #include <cmath>
 #include <cstring>
 

@@ -1,7 +1,10 @@
 // Table motion, gears and cams of the virtual controller: PVT, PTS, PVTS and PT tables
 // received in numbered packets of either generation and played out in simulated time piece
 // by piece through the axis model; cam tables, gear parameters and the master-follow
-// setting kept as written and read back.
+// setting kept as written and read back (a cam or gear does not move its slave here).
+// Table positions count from where the axis stood at the start; PT and PTS tables run
+// straight from point to point, PVT and PVTS tables meet each point at its velocity (PVTS:
+// the start and end velocities, interior points at the mean slope around them).
 #include <cmath>
 #include <cstring>
 
