@@ -326,6 +326,7 @@ TEST_F(Tables, CamChecksAndFailures) {
       {"cam cycle", nullptr, [] { return pax_cam_move_cycle(kConn, 3); }, {}, {packet(388, le(uint16_t{3}))}, 0,
        nullptr},
       {"cam move connection", nullptr, [] { return pax_cam_move(300, 2); }, {}, {}, 9, nullptr},
+      {"cam move axis past the card", nullptr, [] { return pax_cam_move_cycle(kConn, kAxes); }, {}, {}, 2, nullptr},
   });
 }
 

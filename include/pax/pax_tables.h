@@ -107,7 +107,8 @@ PAX_API uint16_t pax_pvt_move(uint16_t ConnectNo, uint16_t AxisNum, const uint16
  * trace line, every other outcome writes one. */
 PAX_API uint16_t pax_cam_table_unit(uint16_t ConnectNo, uint16_t MasterAxisNo, uint16_t SlaveAxisNo, uint64_t Count,
                                     const double* pMasterPos, const double* pSlavePos, uint16_t SrcMode);
-/* Commands 387 (once) and 388 (cyclic): start the cam of the slave axis. No trace line. */
+/* Commands 387 (once) and 388 (cyclic): start the cam of the slave axis (an axis of the card,
+ * else 2). No trace line. */
 PAX_API uint16_t pax_cam_move(uint16_t ConnectNo, uint16_t axis);
 PAX_API uint16_t pax_cam_move_cycle(uint16_t ConnectNo, uint16_t axis);
 

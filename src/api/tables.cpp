@@ -190,6 +190,7 @@ int start_tables(uint16_t connect_no, uint16_t axis_num, const uint16_t* axes) {
 
 int send_axis16(uint16_t connect_no, uint16_t command, uint16_t axis) {
   if (bad_connect(connect_no)) return kErrNoConnection;
+  if (check_axis(connect_no, axis) != kOk) return kErrArg;
   return RVPAX_SendData16Msg(connect_no, command, axis);
 }
 
