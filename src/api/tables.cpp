@@ -1,8 +1,6 @@
 // PVT, PTS, PVTS and PT tables and cam tables: the packet layouts of the command layer, the
 // checks and conversions of the loaders, and the synchronised start.
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "api/common.h"
 #include "api/table_packets.h"
