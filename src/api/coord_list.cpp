@@ -59,6 +59,9 @@ bool long_to_i32(long v, int32_t& out) {
   return true;
 }
 
+// The axis of a single-axis entry, checked like the axes of a segment.
+bool entry_axis(uint16_t c, uint16_t axis) { return check_axis_list(c, 1, &axis, 1) == kOk; }
+
 int read_positions(uint16_t c, uint16_t crd, uint16_t n, const uint16_t* list) {
   for (uint16_t i = 0; i < n; ++i) {
     double pos = 0;
@@ -432,7 +435,10 @@ PAX_API uint16_t pax_conti_pmove_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t
                                       uint16_t posi_mode, uint16_t mode, long imark) {
   int32_t m = 0;
   int rc = check_crd(ConnectNo, Crd);
-  if (rc == kOk && (!long_to_i32(imark, m) || !std::isfinite(dist) || !fit_bytes(axis, posi_mode, mode))) rc = kErrArg;
+  if (rc == kOk && (!long_to_i32(imark, m) || !std::isfinite(dist) || !entry_axis(ConnectNo, axis) ||
+                    !fit_bytes(posi_mode, mode))) {
+    rc = kErrArg;
+  }
   if (rc == kOk) {
     rc = unfollowed_entry(ConnectNo, Crd,
                           [&] { return add_pmove(ConnectNo, kCmdPmove, Crd, axis, dist, posi_mode, mode, m); });
@@ -447,7 +453,10 @@ PAX_API uint16_t pax_conti_gear_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t 
                                      uint16_t follow_mode, long imark) {
   int32_t m = 0;
   int rc = check_crd(ConnectNo, Crd);
-  if (rc == kOk && (!long_to_i32(imark, m) || !std::isfinite(dist) || !fit_bytes(axis, follow_mode))) rc = kErrArg;
+  if (rc == kOk && (!long_to_i32(imark, m) || !std::isfinite(dist) || !entry_axis(ConnectNo, axis) ||
+                    !fit_bytes(follow_mode))) {
+    rc = kErrArg;
+  }
   if (rc == kOk) {
     rc = conti_fifo_on(ConnectNo, Crd)
              ? gear_record(ConnectNo, Crd, axis, follow_mode, m, dist)
@@ -463,7 +472,7 @@ PAX_API uint16_t pax_conti_gear_unit_fifo(uint16_t ConnectNo, uint16_t Crd, uint
                                           long imark, double dist) {
   int32_t m = 0;
   int rc = check_crd(ConnectNo, Crd);
-  if (rc == kOk && !long_to_i32(imark, m)) rc = kErrArg;
+  if (rc == kOk && (!long_to_i32(imark, m) || !entry_axis(ConnectNo, axis))) rc = kErrArg;
   if (rc == kOk) rc = gear_record(ConnectNo, Crd, axis, follow_mode, m, dist);
   return api_result(rc);
 }
@@ -473,7 +482,7 @@ PAX_API uint16_t pax_conti_vmove_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t
   int32_t m = 0;
   int rc = check_crd(ConnectNo, Crd);
   if (rc != kOk) return api_result(rc);
-  rc = !long_to_i32(imark, m) || !all_finite(vel, acc) || !fit_bytes(axis, dir)
+  rc = !long_to_i32(imark, m) || !all_finite(vel, acc) || !entry_axis(ConnectNo, axis) || !fit_bytes(dir)
            ? kErrArg
            : unfollowed_entry(ConnectNo, Crd, [&] { return RVPAX_ContiAddVmove(ConnectNo, Crd, axis, vel, acc, dir, m); });
   trace(rc, "%s,L:%u,pax_conti_vmove_unit:ConnectNo:%d,Crd:%d,axis:%d,vel:%f,acc:%f,dir:%d,imark:%ld,return:%d\r\n",
@@ -486,7 +495,7 @@ int stop_entry(uint16_t c, uint16_t crd, uint16_t axis, double dec, long imark, 
   int32_t m = 0;
   int rc = check_crd(c, crd);
   if (rc != kOk) return rc;
-  if (!long_to_i32(imark, m) || !std::isfinite(dec) || !fit_bytes(axis)) return kErrArg;
+  if (!long_to_i32(imark, m) || !std::isfinite(dec) || !entry_axis(c, axis)) return kErrArg;
   return unfollowed_entry(c, crd, [&] {
     return vmove ? RVPAX_ContiStopVmove(c, crd, axis, dec, m) : RVPAX_ContiStopAxis(c, crd, axis, dec, m);
   });

@@ -20,7 +20,8 @@ using Installer = void (*)(Core&, State&);
 constexpr Installer kSubsystems[] = {install_board,  install_settings,  install_vars,
                                      install_motion, install_io,        install_analog,
                                      install_registers, install_persistent, install_files,
-                                     install_homing, install_signals, install_tables, install_compare};
+                                     install_homing, install_signals, install_coord, install_tables,
+                                     install_compare};
 
 // The session whose bytes this thread is feeding: the register hooks carry no slave.
 thread_local Session* t_feeding = nullptr;
@@ -189,6 +190,7 @@ size_t Core::serve(Session& session, const uint8_t* request, uint8_t* reply_buf)
     std::lock_guard lock(st_.mu);
     const double now = st_.clock.now();
     run_module_command(st_, now);
+    advance_coords(st_, now);
     for (auto tick : ticks_) tick(st_, now);
     const auto it = commands_.find(code);
     const bool known = it != commands_.end() &&

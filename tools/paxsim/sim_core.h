@@ -216,6 +216,7 @@ void install_persistent(Core& core, State& st);
 void install_files(Core& core, State& st);
 void install_homing(Core& core, State& st);
 void install_signals(Core& core, State& st);
+void install_coord(Core& core, State& st);
 void install_tables(Core& core, State& st);
 void install_compare(Core& core, State& st);
 
@@ -233,6 +234,11 @@ int coil_read(State& st, double now, uint16_t address, uint8_t& value);
 int coil_write(State& st, double now, uint16_t address, uint8_t value);
 int register_read(State& st, double now, uint16_t address, uint16_t& value);
 int register_write(State& st, double now, uint16_t address, uint16_t value);
+// Moves the continuous lists on to the simulated time now (sim_coord.cpp).
+void advance_coords(State& st, double now);
+// Done state and stops of coordinate system crd, motion target 0x80 + crd.
+bool coord_done(State& st, double now, unsigned crd);
+void coord_stop(State& st, double now, unsigned crd);
 // Runs a command block written to the extension module, if one waits.
 void run_module_command(State& st, double now);
 // Inputs from outside (the simulator's API and the live variables) and output levels, numbered

@@ -317,6 +317,8 @@ int32_t for_axes(Call& c, Fn&& fn) {
   return kOk;
 }
 
+constexpr unsigned kCrdTarget = 0x80;
+
 int64_t thousandths(double v) { return std::llround(v * kThousand); }
 double from_thousandths(int64_t v) { return static_cast<double>(v) / kThousand; }
 
@@ -326,6 +328,8 @@ int32_t check_done(Call& c) {
   bool done = true;
   if (n == kAllAxes) {
     for (Axis& a : c.st.axes) done = a.idle(c.now) && done;
+  } else if (n >= kCrdTarget && n < kCrdTarget + kCoordSystems) {
+    done = coord_done(c.st, c.now, n - kCrdTarget);
   } else if (Axis* a = axis_at(c.st, n)) {
     done = a->idle(c.now);
   } else {
@@ -335,11 +339,21 @@ int32_t check_done(Call& c) {
   return kOk;
 }
 
+// Motion target 0x80 + crd stops the continuous list of that coordinate system.
+bool stopped_list(Call& c) {
+  uint8_t n = 0;
+  if (!c.req.get(0, n) || n < kCrdTarget || n >= kCrdTarget + kCoordSystems) return false;
+  coord_stop(c.st, c.now, n - kCrdTarget);
+  return true;
+}
+
 int32_t decl_stop(Call& c) {
+  if (stopped_list(c)) return kOk;
   return for_axes(c, [&](Axis& a) { stop_axis(a, c.now, false, kStopDecel, instant(c)); });
 }
 
 int32_t imd_stop(Call& c) {
+  if (stopped_list(c)) return kOk;
   return for_axes(c, [&](Axis& a) { stop_axis(a, c.now, true, kStopImmediate, instant(c)); });
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim.h"
+#include "sim_coord.h"
 #include "sim_files.h"
 #include "sim_motion.h"
 #include "sim_tables.h"
@@ -129,6 +130,7 @@ struct State {
   std::vector<uint8_t> persistent;
   FileState files;
   AxisConfigState config;
+  CoordState coord;
   TableState tables;
   CompareState compare;
 };
