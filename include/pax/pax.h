@@ -36,5 +36,7 @@
 #include "pax/pax_fieldbus.h"
 #include "pax/pax_eni.h"
 #include "pax/pax_parafile.h"
+#include "pax/pax_tables.h"
+#include "pax/pax_compare.h"
 
 #endif

@@ -136,6 +136,9 @@ class Core {
   void add(std::initializer_list<Command> commands);
   void add_setting(uint16_t id, SettingHook hook);
   void add_live_var(LiveVar var);
+  // Work that follows simulated time (tables playing, compares watching their axes): runs
+  // under the state lock before every request is served.
+  void add_tick(void (*tick)(State& st, double now));
 
   // Serves one request packet into reply (room for 2044 bytes): the reply's length, or 0 for
   // a request that wants no reply.
@@ -156,6 +159,7 @@ class Core {
   std::unordered_map<uint16_t, Command> commands_;
   std::unordered_map<uint16_t, SettingHook> setting_hooks_;
   std::vector<LiveVar> live_vars_;
+  std::vector<void (*)(State&, double)> ticks_;
 };
 
 // One client link: a Modbus slave record fed with the bytes the link receives, replies put
@@ -218,6 +222,8 @@ void install_aux(Core& core, State& st);
 void install_coord(Core& core, State& st);
 void install_axis_inputs(Core& core, State& st);
 void install_fieldbus(Core& core, State& st);
+void install_tables(Core& core, State& st);
+void install_compare(Core& core, State& st);
 
 // ---- served by the subsystems to others (state lock held) ----
 // The controller axis of a number; nullptr past the last.

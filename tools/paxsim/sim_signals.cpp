@@ -69,10 +69,11 @@ enum : uint8_t {
   kSigIndexPulse = 9,
   kSigServoOn = 10,
   kSigErrorClear = 11,
+  kSigCompareOut = 12,  // number = high-speed compare channel (sim_compare.cpp drives it)
   kSigServoEnable = 13,
 };
 
-constexpr uint8_t kOutputs[] = {kSigServoOn, kSigErrorClear, kSigServoEnable};
+constexpr uint8_t kOutputs[] = {kSigServoOn, kSigErrorClear, kSigCompareOut, kSigServoEnable};
 constexpr uint8_t kInputs[] = {kSigPositiveLimit, kSigNegativeLimit, kSigHome,       kSigEmergency, kSigDecelStop,
                                kSigAlarm,         kSigReady,         kSigInPosition, kSigIndexPulse};
 // Inputs are pulled up: a level of 1 is a signal nobody asserts.

@@ -17,6 +17,7 @@
 #include "sim_coord.h"
 #include "sim_files.h"
 #include "sim_motion.h"
+#include "sim_tables.h"
 
 namespace paxsim {
 
@@ -167,6 +168,8 @@ struct State {
   CoordState coord;
   AxisInputsState axis_inputs;
   FieldbusState bus;
+  TableState tables;
+  CompareState compare;
 };
 
 }  // namespace paxsim
