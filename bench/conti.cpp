@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "pax/pax.h"
@@ -23,6 +24,13 @@ struct Figures {
   double exchanges_per_1000;
 };
 
+// Requests the controller has served, read under its state lock.
+uint64_t served(paxsim::Simulator& sim) {
+  paxsim::State& st = sim.core().state();
+  std::lock_guard lock(st.mu);
+  return st.coord.requests;
+}
+
 // Appends n relative lines with the FIFO on or off into a started list that the controller
 // drains at once, then closes it; the controller's own request count gives the exchanges.
 Figures run(paxsim::Simulator& sim, bool fifo, int n) {
@@ -31,7 +39,7 @@ Figures run(paxsim::Simulator& sim, bool fifo, int n) {
     std::fprintf(stderr, "list set-up failed\n");
     std::exit(1);
   }
-  const uint64_t before = sim.core().state().coord.requests;
+  const uint64_t before = served(sim);
   const auto t0 = Clock::now();
   for (int i = 0; i < n; ++i) {
     const double step[] = {0.01, i % 2 == 0 ? 0.01 : -0.01};
@@ -43,7 +51,7 @@ Figures run(paxsim::Simulator& sim, bool fifo, int n) {
   if (pax_conti_close_list(kConn, kCrd) != 0) std::exit(1);
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   // The start and the close are not segments: leave them out of the count.
-  const uint64_t exchanges = sim.core().state().coord.requests - before - 1;
+  const uint64_t exchanges = served(sim) - before - 1;
   pax_conti_fifo_list_enable(kConn, kCrd, 0);
   return {n / seconds, 1000.0 * static_cast<double>(exchanges) / n};
 }

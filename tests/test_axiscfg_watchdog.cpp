@@ -14,10 +14,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 class Watchdog : public MotionTest {
  protected:
   uint16_t v[6] = {};
+  uint8_t b2 = 0, b6 = 0;  // the IO check's one-byte outputs
   double period = 0;
 
   void outputs() {
     std::fill(std::begin(v), std::end(v), 77);
+    b2 = b6 = 77;
     period = 99;
   }
 };
@@ -55,14 +57,12 @@ TEST_F(Watchdog, PacketsAreGolden) {
       {"IO check: u16, u8, u16, u16, u16, u8", {},
        [] { return pax_set_io_check_control(kConn, 0x0102, 3, 0x0405, 0x0607, 0x0809, 10); }, {},
        {packet(440, {2, 1, 3, 5, 4, 7, 6, 9, 8, 10})}, 0, {}},
-      {"IO check byte value 256", {}, [] { return pax_set_io_check_control(kConn, 1, 256, 1, 1, 1, 1); }, {}, {}, 2,
-       {}},
       {"IO check read: 16 bytes, payload zero", [this] { outputs(); },
-       [this] { return pax_get_io_check_control(kConn, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]); },
+       [this] { return pax_get_io_check_control(kConn, &v[0], &b2, &v[2], &v[3], &v[4], &b6); },
        {{441, 0, {2, 1, 3, 5, 4, 7, 6, 9, 8, 10}}}, {packet(441, Bytes(10, 0))}, 0,
        [this] {
-         EXPECT_EQ(std::vector<uint16_t>(v, v + 6),
-                   (std::vector<uint16_t>{0x0102, 3, 0x0405, 0x0607, 0x0809, 10}));
+         EXPECT_EQ((std::vector<int>{v[0], b2, v[2], v[3], v[4], b6}),
+                   (std::vector<int>{0x0102, 3, 0x0405, 0x0607, 0x0809, 10}));
        }},
       {"IO check stop: 176 = 0", {}, [] { return pax_stop_io_check_control(kConn); }, {}, {set8(176, 0, 0)}, 0, {}},
   };
@@ -71,6 +71,7 @@ TEST_F(Watchdog, PacketsAreGolden) {
 
 TEST_F(Watchdog, ConnectNo255IsRefusedBeforeAnyExchange) {
   uint16_t u = 0;
+  uint8_t b = 0;
   double p = 0;
   const int results[] = {
       pax_set_watchdog_enable(255, 1, 1),           pax_get_watchdog_enable(255, &p, &u),
@@ -78,7 +79,7 @@ TEST_F(Watchdog, ConnectNo255IsRefusedBeforeAnyExchange) {
       pax_reset_watchdog_timer(255),                pax_set_watchdog_enable_extern(255, 0, 1, 1),
       pax_get_watchdog_enable_extern(255, 0, &p, &u), pax_set_watchdog_action_event_extern(255, 0, 1),
       pax_get_watchdog_action_event_extern(255, 0, &u), pax_reset_watchdog_timer_extern(255, 0),
-      pax_set_io_check_control(255, 0, 0, 0, 0, 0, 0), pax_get_io_check_control(255, &u, &u, &u, &u, &u, &u),
+      pax_set_io_check_control(255, 0, 0, 0, 0, 0, 0), pax_get_io_check_control(255, &u, &b, &u, &u, &u, &b),
       pax_stop_io_check_control(255),
   };
   for (const int rc : results) EXPECT_EQ(rc, 9);
@@ -90,6 +91,8 @@ TEST_F(Watchdog, ReadersAgainstExactShortAndEmptyReplies) {
   const auto untouched = [this] {
     EXPECT_EQ(period, 99.0);
     for (const uint16_t x : v) EXPECT_EQ(x, 77);
+    EXPECT_EQ(b2, 77);
+    EXPECT_EQ(b6, 77);
   };
   const std::vector<Reader> readers = {
       {"watchdog", 439, cat(le(2.5), {1}), reset, [this] { return pax_get_watchdog_enable(kConn, &period, &v[0]); },
@@ -98,8 +101,8 @@ TEST_F(Watchdog, ReadersAgainstExactShortAndEmptyReplies) {
        [this] { return RVPAX_Motion_Get_Watchdog_Enable_Extern(kConn, 1, &period, &v[0]); },
        [this] { EXPECT_EQ(period, -1.0); }, untouched},
       {"IO check", 441, {2, 1, 3, 5, 4, 7, 6, 9, 8, 10}, reset,
-       [this] { return RVPAX_Motion_Get_Io_Check_Control(kConn, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]); },
-       [this] { EXPECT_EQ(v[5], 10); }, untouched},
+       [this] { return RVPAX_Motion_Get_Io_Check_Control(kConn, &v[0], &b2, &v[2], &v[3], &v[4], &b6); },
+       [this] { EXPECT_EQ(b6, 10); }, untouched},
   };
   check_readers(readers);
 }

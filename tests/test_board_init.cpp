@@ -535,7 +535,7 @@ TEST_F(BoardTest, InitArgumentChecks) {
   EXPECT_EQ(pax_board_init(255, 2, fake.address().c_str(), 0), 9);
   EXPECT_EQ(pax_board_init(kBoard, 5, fake.address().c_str(), 0), 2);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("pax_board_init:ConnectNo:31,type:2, pconnectstring:,dwBaudRate:0,return:2\r\n"),
+  EXPECT_NE(out.find("pax_board_init:ConnectNo:31,type:2, pconnectstring:(null),dwBaudRate:0,return:2\r\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("ConnectNo:255"), std::string::npos) << out;

@@ -56,7 +56,7 @@ TEST_F(CommandSystem, CommandsAndTheirPackets) {
       {"stop", plain([](uint16_t c) { return RVPAXStop(c, 1); }), {1}, {}, 0, {}, true, 308},
       {"continue", plain([](uint16_t c) { return RVPAXContinueRun(c, 2); }), {2}, {}, 0, {}, true, 310},
       {"remove all programs", plain(RVPAXRemoveAllProgramFiles), {1}, {}, 0, {}, true, 314},
-      {"run program", plain([](uint16_t c) { return RVPAXRunProgramFile(c, "a.bas"); }), text("a.bas", true), {}, 0,
+      {"run program", plain([](uint16_t c) { return RVPAXRunProgramFile(c, 2, "a.bas"); }), text("a.bas", true), {}, 0,
        {}, true, 305},
       {"select program", plain([](uint16_t c) { return RVPAXSelectProgramFile(c, "a.bas"); }), text("a.bas", false),
        {}, 0, {}, true, 345},

@@ -177,6 +177,16 @@ TEST_F(CoordEntries, ReadersReturnTheirCodeAndCheckLengths) {
   fake.on_reply(283, 0, Bytes(zone.begin(), zone.end() - 1));
   EXPECT_EQ(pax_get_arc_zone_limit_config_unit(kConn, axes, &count, centre, &radius, &stop, &num), 503);
 
+  fake.on_reply(803, 0, cat(le(uint32_t{6}), le(1.5, 2.5, 3.5)));
+  double limits[3] = {};
+  clear();
+  ASSERT_EQ(pax_get_vector_profile_limit_unit(kConn, 1, &limits[0], &limits[1], &limits[2]), 0);
+  EXPECT_EQ(packets(), std::vector<Bytes>{packet(803, {1})});
+  EXPECT_EQ(limits[2], 3.5);
+  fake.on_reply(803, 0, cat(le(uint32_t{5}), le(1.5, 2.5, 1.0f)));
+  EXPECT_EQ(pax_get_vector_profile_limit_unit(kConn, 1, &limits[0], &limits[1], &limits[2]), 503);
+  EXPECT_EQ(pax_get_vector_profile_limit_unit(255, 1, &limits[0], &limits[1], &limits[2]), 9);
+
   fake.on_reply(169, 0, {4});
   EXPECT_EQ(pax_conti_get_run_state(kConn, 1), 4);
   fake.on_reply(168, 0, le(int32_t{-12}));

@@ -272,6 +272,19 @@ TEST_F(CoordFifo, FailedFlushBeforeAnEntryKeepsTheEntryBack) {
   EXPECT_EQ(fake.commands(), std::vector<uint16_t>{279});
 }
 
+TEST_F(CoordFifo, FailedExplicitSendAlsoBreaksTheList) {
+  ASSERT_EQ(lines(3), 0);
+  ASSERT_EQ(pax_conti_line_unit(kConn, kCrd, 0, nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(pax::conti_pending(kConn, kCrd), 3u) << "an empty line is not queued";
+  fake.once(279, [](const Request& q) { return reply(q, 3); });
+  EXPECT_EQ(pax_conti_send_list_fifo(kConn, kCrd), 3);
+  EXPECT_EQ(pax::conti_pending(kConn, kCrd), 0u);
+  clear();
+  EXPECT_EQ(lines(1), 3);
+  EXPECT_EQ(pax_conti_send_list_fifo(kConn, kCrd), 3);
+  EXPECT_TRUE(packets().empty());
+}
+
 TEST_F(CoordFifo, TurningTheFifoOffSendsWhatIsPending) {
   ASSERT_EQ(lines(4), 0);
   EXPECT_EQ(pax_conti_fifo_list_enable(kConn, kCrd, 0), 0);

@@ -242,7 +242,7 @@ TEST_F(ProgramTest, GcodeCurrentLineTraceUsesTheFullWidthColon) {
   });
   EXPECT_NE(out.find("pax_gcode_current_line: ConnectNo:12,line:12,pCurLine\xEF\xBC\x9AG02,return:0\r\n"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("pax_gcode_current_line: ConnectNo:12,line:0,pCurLine\xEF\xBC\x9A,return:2\r\n"), std::string::npos)
+  EXPECT_NE(out.find("pax_gcode_current_line: ConnectNo:12,line:0,pCurLine\xEF\xBC\x9A(null),return:2\r\n"), std::string::npos)
       << out;
   EXPECT_EQ(fake.requests_for(334).at(0).payload(), Bytes{1});
 }

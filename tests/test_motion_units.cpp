@@ -429,6 +429,10 @@ TEST_F(MotionUnits, SoftLimitsAndCompensation) {
       {"lead-screw enable", {}, [] { return pax_enable_leadscrew_comp(kConn, 1, 1); }, {}, {set8(234, 1, 1)}, 0, {}},
       {"count error actions", {}, [] { return pax_set_encoder_count_error_action_config(kConn, 3, 4); }, {},
        {packet(263, {3, 4})}, 0, {}},
+      {"count error actions read: 12 bytes, payload zero", {}, [&] {
+         uint8_t a = 0, b = 0;
+         return pax_get_encoder_count_error_action_config(kConn, &a, &b);
+       }, {{264, 0, {1, 2}}}, {packet(264, Bytes(6, 0))}, 0, {}},
   };
   run(rows);
   pax_set_debug_mode(1);

@@ -4,6 +4,7 @@
 // single moves.
 #include <cmath>
 
+#include "api/coord.h"
 #include "pax/pax_coord.h"
 #include "test_sim_fixture.h"
 
@@ -125,6 +126,37 @@ TEST_F(SimCoord, FreeSpacePauseStopAndDelay) {
   EXPECT_EQ(pax_check_done_multicoor(kConn, kCrd), 1);
   EXPECT_EQ(pax_conti_remain_space(kConn, kCrd), empty);
   EXPECT_EQ(pax_stop_multicoor(kConn, kCrd, 2), 2);
+}
+
+TEST_F(SimCoord, FullListRefusesTheNextSegmentUntilItRuns) {
+  ASSERT_TRUE(open());
+  ASSERT_EQ(pax_conti_open_list(kConn, kCrd, 2, kXY), 0);
+  const int32_t capacity = pax_conti_remain_space(kConn, kCrd);
+  const double step[] = {0.001, 0.0};
+  for (int32_t i = 0; i < capacity; ++i) ASSERT_EQ(pax_conti_line_unit(kConn, kCrd, 2, kXY, step, 0, i), 0) << i;
+  EXPECT_EQ(pax_conti_remain_space(kConn, kCrd), 0);
+  EXPECT_EQ(pax_conti_line_unit(kConn, kCrd, 2, kXY, step, 0, 0), 10000);
+  ASSERT_EQ(pax_conti_start_list(kConn, kCrd), 0);
+  sim_.advance(0.001);  // 0.1 unit at 100 units/s: a hundred segments done
+  EXPECT_NEAR(pax_conti_remain_space(kConn, kCrd), 100, 1);
+  EXPECT_EQ(pax_conti_line_unit(kConn, kCrd, 2, kXY, step, 0, 0), 0);
+}
+
+TEST_F(SimCoord, BoardCloseAndStartUpClearTheFifoOfTheConnection) {
+  ASSERT_TRUE(open());
+  ASSERT_EQ(pax_conti_open_list(kConn, kCrd, 2, kXY), 0);
+  ASSERT_EQ(pax_conti_fifo_list_enable(kConn, kCrd, 1), 0);
+  const double step[] = {1.0, 1.0};
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(pax_conti_line_unit(kConn, kCrd, 2, kXY, step, 0, 0), 0);
+  EXPECT_EQ(pax::conti_pending(kConn, kCrd), 10u);
+  ASSERT_EQ(pax_board_close(kConn), 0);
+  EXPECT_EQ(pax::conti_pending(kConn, kCrd), 0u);
+  EXPECT_EQ(card().conti_fifo_mode[kCrd], 0);
+  ASSERT_EQ(pax_board_init(kConn, kTcp, address().c_str(), 0), 0);
+  EXPECT_EQ(card().conti_fifo_mode[kCrd], 0);
+  ASSERT_EQ(pax_conti_open_list(kConn, kCrd, 2, kXY), 0);
+  ASSERT_EQ(pax_conti_line_unit(kConn, kCrd, 2, kXY, step, 0, 0), 0);
+  EXPECT_EQ(pax_conti_remain_space(kConn, kCrd), 1999) << "sent at once: the FIFO is off again";
 }
 
 TEST_F(SimCoord, SingleLineRunsImmediateOrAsAOneSegmentList) {

@@ -494,10 +494,10 @@ TEST_F(SimHoming, WatchdogAndIoCheckReadBack) {
   EXPECT_EQ(mask, 0xA5);
   EXPECT_EQ(pax_reset_watchdog_timer(kConn), 0);
   ASSERT_EQ(pax_set_io_check_control(kConn, 1000, 2, 3000, 4000, 5000, 6), 0);
-  uint16_t v[6] = {};
-  ASSERT_EQ(pax_get_io_check_control(kConn, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 0);
-  EXPECT_EQ((std::array<uint16_t, 6>{v[0], v[1], v[2], v[3], v[4], v[5]}),
-            (std::array<uint16_t, 6>{1000, 2, 3000, 4000, 5000, 6}));
+  uint16_t v[4] = {};
+  uint8_t b2 = 0, b6 = 0;
+  ASSERT_EQ(pax_get_io_check_control(kConn, &v[0], &b2, &v[1], &v[2], &v[3], &b6), 0);
+  EXPECT_EQ((std::array<int, 6>{v[0], b2, v[1], v[2], v[3], b6}), (std::array<int, 6>{1000, 2, 3000, 4000, 5000, 6}));
   EXPECT_EQ(pax_stop_io_check_control(kConn), 0);
 }
 

@@ -103,6 +103,18 @@ class RawClient {
     pollfd p{fd_, POLLIN, 0};
     return poll(&p, 1, ms) == 0;
   }
+  // Says this side will send no more; the simulator sees its end of stream.
+  void half_close() { shutdown(fd_, SHUT_WR); }
+  // True when the simulator closes its end within ms (end of stream or a reset).
+  bool closed_by_peer(int ms) {
+    uint8_t buf[256];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, ms) <= 0) return false;
+      const ssize_t r = recv(fd_, buf, sizeof buf, 0);
+      if (r <= 0) return true;
+    }
+  }
 
  private:
   int fd_ = -1;
@@ -128,6 +140,45 @@ bool all_framed(const Bytes& b) {
 }
 
 Bytes software_id_request() { return frame_custom(70, le(uint16_t{6}, uint16_t{73}, uint16_t{0x1234})); }
+constexpr size_t kSoftwareIdReply = 18;
+
+TEST_F(SimLinks, DepartedClientsAreClosedAsTheyEnd) {
+  ASSERT_TRUE(sim_.start(sim_options()));
+  RawClient a(sim_.port());
+  ASSERT_TRUE(a.connected());
+  ASSERT_TRUE(a.send(software_id_request()));
+  ASSERT_EQ(a.receive(kSoftwareIdReply).size(), kSoftwareIdReply);
+  a.half_close();
+  // No other client connects: the simulator closes its side of the departed one on its own.
+  EXPECT_TRUE(a.closed_by_peer(2000));
+}
+
+TEST_F(SimLinks, AFullTableMakesRoomByClosingIdleClients) {
+  paxsim::Options o = sim_options();
+  o.max_clients = 2;
+  o.idle_timeout_s = 1.0;
+  ASSERT_TRUE(sim_.start(o));
+  RawClient quiet1(sim_.port()), busy(sim_.port());
+  ASSERT_TRUE(quiet1.connected() && busy.connected());
+  const auto talk = [](RawClient& c) {
+    return c.send(software_id_request()) && c.receive(kSoftwareIdReply).size() == kSoftwareIdReply;
+  };
+  ASSERT_TRUE(talk(busy));
+  // Within the idle time a third client is turned away and the two stay served.
+  RawClient early(sim_.port());
+  EXPECT_TRUE(early.closed_by_peer(2000));
+  EXPECT_TRUE(talk(busy));
+  // Past it, the silent client gives up its place; the one that keeps talking stays.
+  for (int i = 0; i < 12; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(talk(busy));
+  }
+  RawClient late(sim_.port());
+  ASSERT_TRUE(late.connected());
+  EXPECT_TRUE(talk(late));
+  EXPECT_TRUE(quiet1.closed_by_peer(2000));
+  EXPECT_TRUE(talk(busy));
+}
 
 TEST_F(SimLinks, GarbageNeitherCrashesNorWedgesTheLink) {
   paxsim::Options o = sim_options();
@@ -273,7 +324,7 @@ TEST(SimProgram, HelpNamesEveryOptionAndBadOptionsFail) {
   EXPECT_EQ(wait_exit(c.pid), 0);
   close(c.out);
   for (const char* opt : {"--listen", "--pty", "--model", "--levels", "--time-scale", "--instant", "--ext-module",
-                          "--verbose", "--help", "SIM_IN"}) {
+                          "--idle-timeout", "--verbose", "--help", "SIM_IN"}) {
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   }
   Child bad = spawn({"--levels", "middle"});
@@ -294,7 +345,8 @@ TEST(SimProgram, CommandLineRefusesWhatItCannotUse) {
       {{"--model", "260"}, true},            {{"--time-scale", "0"}, false},
       {{"--time-scale", "nan"}, false},      {{"--time-scale", "2.5"}, true},
       {{"--levels"}, false},                 {{"--levels=old", "--pty", "--ext-module"}, true},
-      {{"--bogus"}, false},
+      {{"--bogus"}, false},                  {{"--idle-timeout", "0"}, false},
+      {{"--idle-timeout", "0.5"}, true},
   };
   for (const Row& row : rows) {
     std::vector<std::string> args = row.args;

@@ -33,5 +33,10 @@
 #include "pax/pax_trace_daq.h"
 #include "pax/pax_aux.h"
 #include "pax/pax_path.h"
+#include "pax/pax_fieldbus.h"
+#include "pax/pax_eni.h"
+#include "pax/pax_parafile.h"
+#include "pax/pax_tables.h"
+#include "pax/pax_compare.h"
 
 #endif

@@ -413,10 +413,12 @@ PAX_API int RVPAX_Motion_Get_Watchdog_Enable_Extern(uint16_t connect_no, uint16_
                                                     uint16_t* enable);
 /* Command 440 / 441: the six IO check values (u16, u8, u16, u16, u16, u8 on the wire; meaning
  * the controller's). */
-PAX_API int RVPAX_Motion_Set_Io_Check_Control(uint16_t connect_no, uint16_t para1, uint16_t para2, uint16_t para3,
-                                              uint16_t para4, uint16_t para5, uint16_t para6);
-PAX_API int RVPAX_Motion_Get_Io_Check_Control(uint16_t connect_no, uint16_t* para1, uint16_t* para2, uint16_t* para3,
-                                              uint16_t* para4, uint16_t* para5, uint16_t* para6);
+PAX_API int RVPAX_Motion_Set_Io_Check_Control(uint16_t connect_no, uint16_t para1, uint8_t para2, uint16_t para3,
+                                              uint16_t para4, uint16_t para5, uint8_t para6);
+/* Outputs (each may be NULL) are written only on success: para2 and para6 one byte each,
+ * the others two bytes. 503 for a reply shorter than its ten value bytes. */
+PAX_API int RVPAX_Motion_Get_Io_Check_Control(uint16_t connect_no, uint16_t* para1, uint8_t* para2, uint16_t* para3,
+                                              uint16_t* para4, uint16_t* para5, uint8_t* para6);
 
 /* ==== Watchdog and IO check ==== */
 
@@ -438,10 +440,10 @@ PAX_API uint16_t pax_set_watchdog_action_event_extern(uint16_t connect_no, uint1
 PAX_API uint16_t pax_get_watchdog_action_event_extern(uint16_t connect_no, uint16_t index, uint16_t* event_mask);
 PAX_API uint16_t pax_reset_watchdog_timer_extern(uint16_t connect_no, uint16_t index);
 /* The IO check: its six values as above; stop = setting 176 = 0. */
-PAX_API uint16_t pax_set_io_check_control(uint16_t connect_no, uint16_t para1, uint16_t para2, uint16_t para3,
-                                          uint16_t para4, uint16_t para5, uint16_t para6);
-PAX_API uint16_t pax_get_io_check_control(uint16_t connect_no, uint16_t* para1, uint16_t* para2, uint16_t* para3,
-                                          uint16_t* para4, uint16_t* para5, uint16_t* para6);
+PAX_API uint16_t pax_set_io_check_control(uint16_t connect_no, uint16_t para1, uint8_t para2, uint16_t para3,
+                                          uint16_t para4, uint16_t para5, uint8_t para6);
+PAX_API uint16_t pax_get_io_check_control(uint16_t connect_no, uint16_t* para1, uint8_t* para2, uint16_t* para3,
+                                          uint16_t* para4, uint16_t* para5, uint8_t* para6);
 PAX_API uint16_t pax_stop_io_check_control(uint16_t connect_no);
 
 PAX_EXTERN_C_END

@@ -109,7 +109,8 @@ PAX_API int RVPAXPause(uint16_t connect_no, uint8_t arg);
 PAX_API int RVPAXStop(uint16_t connect_no, uint8_t arg);
 PAX_API int RVPAXContinueRun(uint16_t connect_no, uint8_t arg);
 PAX_API int RVPAXRemoveAllProgramFiles(uint16_t connect_no);
-PAX_API int RVPAXRunProgramFile(uint16_t connect_no, const char* name);
+/* Runs program file name (sent with its NUL; "" runs the selected program); task is not used. 2 for a null name. */
+PAX_API int RVPAXRunProgramFile(uint16_t connect_no, uint8_t task, const char* name);
 PAX_API int RVPAXSelectProgramFile(uint16_t connect_no, const char* name);
 PAX_API int RVPAXDeleteProgramFile(uint16_t connect_no, const char* name);
 PAX_API int RVPAXDeleteProgramFile_Basic(uint16_t connect_no);

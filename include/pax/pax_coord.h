@@ -375,7 +375,8 @@ PAX_API uint16_t pax_conti_reset_list(uint16_t ConnectNo, uint16_t Crd);
 /* enable != 0 turns the FIFO of crd on; turning it off sends what is pending (its code is
  * returned and the list is broken when that fails). No trace. */
 PAX_API uint16_t pax_conti_fifo_list_enable(uint16_t ConnectNo, uint16_t Crd, uint16_t enable);
-/* Sends the pending records (279); the store is emptied whatever the result. No trace. */
+/* Sends the pending records (279); the store is emptied whatever the result, and a failure
+ * breaks the list like any failed flush (a broken list returns its code). No trace. */
 PAX_API uint16_t pax_conti_send_list_fifo(uint16_t ConnectNo, uint16_t Crd);
 /* Drops the pending records and the remembered profile. No trace. */
 PAX_API uint16_t pax_conti_reset_list_fifo(uint16_t ConnectNo, uint16_t Crd);

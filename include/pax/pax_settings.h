@@ -216,6 +216,15 @@ PAX_API int RVPAX_MSetting_GetIfCMPValid_2D(uint16_t connect_no, uint16_t index)
 PAX_API int RVPAX_MSetting_SetVectorDecStopTime(uint16_t connect_no, uint8_t index, uint32_t value);
 PAX_API uint32_t RVPAX_MSetting_GetVectorDecStopTime(uint16_t connect_no, uint8_t index);
 
+/* The controller's logic registers: setting 1000 holds a 16-bit and setting 1001 a 32-bit
+ * register, the full 16-bit addr being the setting's index. Result: 0, 9 for connect_no
+ * above 254 or not open, else the exchange's code (503 for a reply without its 4 value
+ * bytes). The getters write *value (2 or 4 bytes; NULL skips it) only on success. */
+PAX_API uint16_t pax_fpga_set_uint16(uint16_t connect_no, uint16_t addr, uint16_t value);
+PAX_API uint16_t pax_fpga_get_uint16(uint16_t connect_no, uint16_t addr, uint16_t* value);
+PAX_API uint16_t pax_fpga_set_uint32(uint16_t connect_no, uint16_t addr, uint32_t value);
+PAX_API uint16_t pax_fpga_get_uint32(uint16_t connect_no, uint16_t addr, uint32_t* value);
+
 PAX_EXTERN_C_END
 
 #endif

@@ -400,7 +400,7 @@ uint16_t pax_board_init(uint16_t connect_no, uint16_t type, const char* pconnect
   if (pax::bad_connect(connect_no)) return pax::kErrNoConnection;
   const uint16_t rc = pax::api_result(board_init(connect_no, type, pconnectstring, dwBaudRate));
   pax::trace(rc, "%s,L:%u,pax_board_init:ConnectNo:%d,type:%d, pconnectstring:%s,dwBaudRate:%ld,return:%d\r\n",
-             kTraceSrc, __LINE__, connect_no, type, pconnectstring != nullptr ? pconnectstring : "",
+             kTraceSrc, __LINE__, connect_no, type, pax::trace_text(pconnectstring),
              static_cast<long>(dwBaudRate), rc);
   return rc;
 }
@@ -413,7 +413,7 @@ uint16_t pax_board_init_ex(uint16_t connect_no, uint16_t type, const char* pconn
   pax::trace(rc,
              "%s,L:%u,pax_board_init_ex:ConnectNo:%d,type:%d, pconnectstring:%s,dwBaudRate:%ld,dwByteSize:%ld,"
              "dwParity:%ld,dwStopBits:%ld,return:%d\r\n",
-             kTraceSrc, __LINE__, connect_no, type, pconnectstring != nullptr ? pconnectstring : "",
+             kTraceSrc, __LINE__, connect_no, type, pax::trace_text(pconnectstring),
              static_cast<long>(dwBaudRate), static_cast<long>(dwByteSize), static_cast<long>(dwParity),
              static_cast<long>(dwStopBits), rc);
   return rc;

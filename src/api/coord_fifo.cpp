@@ -161,7 +161,7 @@ PAX_API uint16_t pax_conti_fifo_list_enable(uint16_t ConnectNo, uint16_t Crd, ui
 PAX_API uint16_t pax_conti_send_list_fifo(uint16_t ConnectNo, uint16_t Crd) {
   const int rc = check_crd(ConnectNo, Crd);
   if (rc != kOk) return api_result(rc);
-  return api_result(conti_send_pending(ConnectNo, Crd));
+  return api_result(conti_flush(ConnectNo, Crd));
 }
 
 PAX_API uint16_t pax_conti_reset_list_fifo(uint16_t ConnectNo, uint16_t Crd) {

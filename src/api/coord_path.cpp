@@ -262,6 +262,7 @@ int conti_line(uint16_t c, uint16_t crd, uint16_t n, const uint16_t* list, const
   if (rc != kOk) return rc;
   int32_t m = 0;
   if (!long_to_i32(mark, m) || !finite_array(pos, n)) return kErrArg;
+  if (n == 0) return kOk;  // an empty line moves nothing, queued or not
   if (conti_fifo_on(c, crd)) return queue_line(c, crd, n, list, pos, posi_mode);
   const Form f = path_form(c);
   if (n > form_axes(f, true)) return kErrArg;

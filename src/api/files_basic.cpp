@@ -79,7 +79,7 @@ PAX_API int RVPAXGetSysMaxSpecs(uint16_t connect_no, PaxSysMaxInfo* max_info) {
 PAX_API uint16_t pax_basic_run(uint16_t ConnectNo) {
   if (bad_connect(ConnectNo)) return PAX_ERR_NO_CONNECTION;
   // An empty name runs the program the controller has selected.
-  return api_result(RVPAXRunProgramFile(ConnectNo, ""));
+  return api_result(RVPAXRunProgramFile(ConnectNo, kTaskBasic, ""));
 }
 
 PAX_API uint16_t pax_basic_pause(uint16_t ConnectNo) {

@@ -265,7 +265,7 @@ PAX_API uint16_t pax_gcode_current_line(uint16_t ConnectNo, uint32_t* line, char
   if (!bad_connect(ConnectNo)) rc = line != nullptr ? RVPAX_ReadCurRunLine(ConnectNo, kTaskGcode, &number, text) : PAX_ERR_ARG;
   if (rc == PAX_OK) *line = number;
   trace(rc, "%s,L:%u,pax_gcode_current_line: ConnectNo:%d,line:%d,pCurLine\xEF\xBC\x9A%s,return:%d\r\n", kTraceSrc,
-        __LINE__, ConnectNo, static_cast<int>(number), rc == PAX_OK ? text : "", rc);
+        __LINE__, ConnectNo, static_cast<int>(number), trace_text(rc == PAX_OK || text == nullptr ? text : ""), rc);
   return api_result(rc);
 }
 

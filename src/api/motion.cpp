@@ -128,9 +128,27 @@ int pmove_three_steps(uint16_t connect_no, uint16_t axis, double dist, uint16_t 
   return RVPAX_Motion_Pmove_Start(connect_no, axis);
 }
 
+// The form the point move takes, known from the card record before any exchange.
+enum class PmoveForm { kModule, kDouble, kWords, kThreeSteps };
+
+PmoveForm pmove_form(uint16_t connect_no, uint16_t axis) {
+  if (is_extension_axis(connect_no, axis)) return PmoveForm::kModule;
+  if (level_is_newer(connect_no, PAX_EXT_CARD_LEVEL)) return PmoveForm::kDouble;
+  if (model_260_after(connect_no, kPmoveWordsAfter)) return PmoveForm::kWords;
+  return PmoveForm::kThreeSteps;
+}
+
+// What every form needs of the arguments; the three-packet form carries the distance in
+// thousandths and the axis in one byte.
+bool pmove_args_fit(uint16_t connect_no, uint16_t axis, double dist, uint16_t posi_mode) {
+  if (posi_mode > 1 || !std::isfinite(dist)) return false;
+  int64_t count = 0;
+  return pmove_form(connect_no, axis) != PmoveForm::kThreeSteps || (round_thousandths(dist, count) && fit_bytes(axis));
+}
+
 int pmove(uint16_t connect_no, uint16_t axis, double dist, uint16_t posi_mode) {
   if (bad_connect(connect_no)) return kErrNoConnection;
-  if (posi_mode > 1 || !std::isfinite(dist)) return kErrArg;
+  if (!pmove_args_fit(connect_no, axis, dist, posi_mode)) return kErrArg;
   const int rc = require_idle(connect_no, axis);
   if (rc != kOk) return rc;
   if (is_extension_axis(connect_no, axis)) {
@@ -150,7 +168,7 @@ int pmove(uint16_t connect_no, uint16_t axis, double dist, uint16_t posi_mode) {
 // Everything is checked before the first setting is written.
 int pmove_sin(uint16_t connect_no, uint16_t axis, double dist, uint16_t posi_mode, double max_vel, double max_acc) {
   if (bad_connect(connect_no)) return kErrNoConnection;
-  if (posi_mode > 1 || axis >= kSinAxisLimit || check_axis(connect_no, axis) != kOk || !std::isfinite(dist)) {
+  if (axis >= kSinAxisLimit || check_axis(connect_no, axis) != kOk || !pmove_args_fit(connect_no, axis, dist, posi_mode)) {
     return kErrArg;
   }
   uint32_t vel = 0;
@@ -170,14 +188,17 @@ int pmove_sin(uint16_t connect_no, uint16_t axis, double dist, uint16_t posi_mod
 
 int vmove(uint16_t connect_no, uint16_t axis, uint16_t dir) {
   if (bad_connect(connect_no)) return kErrNoConnection;
+  const bool module = is_extension_axis(connect_no, axis);
+  const bool words = !module && model_260_after(connect_no, kVmoveWordsAfter);
+  // The three-packet form carries axis and direction in one byte each.
+  if (!module && !words && !fit_bytes(axis, dir)) return kErrArg;
   int rc = require_idle(connect_no, axis);
   if (rc != kOk) return rc;
-  if (is_extension_axis(connect_no, axis)) return RVPAXVmove(connect_no, axis - card(connect_no).axis_count, dir);
-  if (model_260_after(connect_no, kVmoveWordsAfter)) {
-    const uint16_t words[2] = {axis, dir};
-    return RVPAX_SendData16NMsg(connect_no, kCmdVmoveWords, words, 2);
+  if (module) return RVPAXVmove(connect_no, axis - card(connect_no).axis_count, dir);
+  if (words) {
+    const uint16_t axis_dir[2] = {axis, dir};
+    return RVPAX_SendData16NMsg(connect_no, kCmdVmoveWords, axis_dir, 2);
   }
-  if (!fit_bytes(axis, dir)) return kErrArg;
   rc = RVPAX_Motion_Vmove_Enter(connect_no, axis);
   if (rc != kOk) return rc;
   rc = RVPAX_Motion_Vmove_SetDir(connect_no, axis, dir);
@@ -209,24 +230,29 @@ int change_speed(uint16_t connect_no, uint16_t axis, double new_vel, double tacc
   return RVPAX_MSetting_SetMotionAxisNewSpeed(connect_no, static_cast<uint8_t>(axis), new_vel, std::fabs(taccdec));
 }
 
-// A new target: the double form on newer controllers, else thousandths truncated.
-int send_target(uint16_t connect_no, uint16_t axis, double pos, uint16_t newer, uint16_t older) {
+// A new target: the double form on newer controllers, else thousandths truncated. The
+// target is converted before anything is sent.
+int send_target(uint16_t connect_no, uint16_t axis, double pos, uint16_t newer, uint16_t older, bool needs_moving) {
   if (!std::isfinite(pos)) return kErrArg;
-  if (level_is_newer(connect_no, PAX_EXT_CARD_LEVEL)) return RVPAX_Send16DataDoubleMsg(connect_no, newer, axis, &pos, 1);
+  const bool doubles = level_is_newer(connect_no, PAX_EXT_CARD_LEVEL);
   int64_t count = 0;
-  if (!to_i64(pos, kThousand, count)) return kErrArg;
+  if (!doubles && !to_i64(pos, kThousand, count)) return kErrArg;
+  if (needs_moving) {
+    const int rc = require_moving(connect_no, axis);
+    if (rc != kOk) return rc;
+  }
+  if (doubles) return RVPAX_Send16DataDoubleMsg(connect_no, newer, axis, &pos, 1);
   return send_value_axis(connect_no, older, axis, count);
 }
 
 int reset_target(uint16_t connect_no, uint16_t axis, double pos) {
   if (bad_connect(connect_no)) return kErrNoConnection;
-  const int rc = require_moving(connect_no, axis);
-  return rc != kOk ? rc : send_target(connect_no, axis, pos, kCmdResetTarget, kCmdPmoveAbsolute);
+  return send_target(connect_no, axis, pos, kCmdResetTarget, kCmdPmoveAbsolute, true);
 }
 
 int update_target(uint16_t connect_no, uint16_t axis, double pos) {
   if (bad_connect(connect_no)) return kErrNoConnection;
-  return send_target(connect_no, axis, pos, kCmdUpdateTarget, kCmdPmoveAbsoluteForce);
+  return send_target(connect_no, axis, pos, kCmdUpdateTarget, kCmdPmoveAbsoluteForce, false);
 }
 
 int soft_start(uint16_t connect_no, uint16_t axis, uint16_t posi_mode, double (&params)[kSoftStartParams]) {

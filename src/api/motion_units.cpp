@@ -69,6 +69,7 @@ constexpr size_t kCountErrorAxisGap = 4;    // payload bytes before the axis
 constexpr size_t kCountErrorTail = 18;      // zero bytes after it
 constexpr int kCountErrorBase = 10000;      // failures come back offset by this
 constexpr size_t kActionReply = 12;
+constexpr size_t kActionRequestPadding = 6;  // the read goes out 12 bytes long
 constexpr uint16_t kLeadscrewMax = 504;     // 26 + 4 x 504 bytes is the longest packet
 constexpr size_t kLeadscrewTableAt = 30;    // reply offset of the first entry
 constexpr uint32_t kCheckWindowMs = 99;
@@ -118,8 +119,13 @@ int read_positions(uint16_t connect_no, const PositionCodes& k, uint16_t axis, d
   return kOk;
 }
 
+// Whether pos travels in the form the controller takes: a finite double, or thousandths.
+bool position_fits(uint16_t connect_no, double pos) {
+  int64_t count = 0;
+  return std::isfinite(pos) && (positions_in_doubles(connect_no) || to_i64(pos, kThousand, count));
+}
+
 int write_position(uint16_t connect_no, const PositionCodes& k, uint16_t axis, double pos) {
-  if (!std::isfinite(pos)) return kErrArg;
   if (positions_in_doubles(connect_no)) return send_value_axis(connect_no, k.dbl_write, axis, pos);
   int64_t count = 0;
   if (!to_i64(pos, kThousand, count)) return kErrArg;
@@ -161,7 +167,8 @@ int get_position(uint16_t connect_no, uint16_t axis, double* pos) {
 
 int set_position(uint16_t connect_no, uint16_t axis, double pos) {
   if (bad_connect(connect_no)) return kErrNoConnection;
-  if (!std::isfinite(pos)) return kErrArg;
+  const bool module = is_extension_axis(connect_no, axis);
+  if (!std::isfinite(pos) || (!module && !position_fits(connect_no, pos))) return kErrArg;
   const int rc = require_idle(connect_no, axis);
   if (rc != kOk) return rc;
   if (is_extension_axis(connect_no, axis)) return RVPAXSetPositionUnit(connect_no, module_axis(connect_no, axis), pos);
@@ -181,6 +188,7 @@ int get_encoder(uint16_t connect_no, uint16_t axis, double* pos) {
 
 int set_plain_position(uint16_t connect_no, const PositionCodes& k, uint16_t axis, double pos, bool needs_idle) {
   if (bad_connect(connect_no)) return kErrNoConnection;
+  if (!position_fits(connect_no, pos)) return kErrArg;
   if (needs_idle) {
     const int rc = require_idle(connect_no, axis);
     if (rc != kOk) return rc;
@@ -400,9 +408,15 @@ int set_profile(uint16_t connect_no, uint16_t axis, Profile& p, bool acc_form) {
   }
   if (!(p.max() > 0)) return kErrArg;
   if (acc_form) cap_profile(p);
+  const bool module = is_extension_axis(connect_no, axis);
+  float f = 0;
+  if (!module && !profile_in_doubles(connect_no) &&
+      !std::all_of(std::begin(p.v), std::end(p.v), [&](double d) { return to_f32(d, f); })) {
+    return kErrArg;  // the profile command carries f32 values
+  }
   const int rc = require_idle(connect_no, axis);
   if (rc != kOk) return rc;
-  if (is_extension_axis(connect_no, axis)) {
+  if (module) {
     return RVPAXSetProfileUnit(connect_no, module_axis(connect_no, axis), p.v[0], p.v[1], p.v[2], p.v[3], p.v[4]);
   }
   const bool doubles = profile_in_doubles(connect_no);
@@ -657,6 +671,7 @@ int get_action_config(uint16_t connect_no, uint8_t* first, uint8_t* second) {
   uint8_t request[kPacketBuffer];
   uint8_t reply[kPacketBuffer];
   PacketWriter w(request, sizeof request, kCmdGetCountErrorAction);
+  w.zeros(kActionRequestPadding);
   const int rc = send_packet(connect_no, w, reply);
   if (rc != kOk) return rc;
   const ReplyReader r(reply);

@@ -14,6 +14,7 @@ namespace {
 using pax::kErrArg;
 using pax::kOk;
 using pax::kTraceSrc;
+using pax::trace_text;
 
 constexpr uint16_t kCmdReadVar = 335;
 constexpr uint16_t kCmdModifyVar = 336;
@@ -61,7 +62,6 @@ bool array_to_raw(const char* name, const double* values, int32_t count, int64_t
   return name != nullptr && values != nullptr && count >= 0 && count <= kMaxArrayWrite && to_raw_all(values, count, raw);
 }
 
-const char* text_or_empty(const char* s) { return s != nullptr ? s : ""; }
 
 // Reads a counted element reply (u32 count at 10, elements from 14) into raw; a reply
 // without a count field holds no elements, one whose count exceeds what it carries is 503.
@@ -247,7 +247,7 @@ uint16_t pax_modify_var_ex(uint16_t ConnectNo, const char* varstring, const doub
   }
   const uint16_t result = pax::api_result(rc);
   pax::trace(result, "%s,L:%u,pax_modify_var_ex:ConnectNo:%d,varstring:%s,var[0]:%f,varnum:%d,return:%d\r\n",
-             kTraceSrc, __LINE__, ConnectNo, text_or_empty(varstring),
+             kTraceSrc, __LINE__, ConnectNo, trace_text(varstring),
              values != nullptr && count > 0 ? values[0] : 0.0, count, result);
   return result;
 }
@@ -263,7 +263,7 @@ uint16_t pax_read_array(uint16_t ConnectNo, const char* name, uint32_t index, in
   }
   const uint16_t result = pax::api_result(rc);
   pax::trace(result, "%s,L:%u,pax_read_array:ConnectNo:%d,name:%s,index:%d,var:,num:%d,return:%d\r\n", kTraceSrc,
-             __LINE__, ConnectNo, text_or_empty(name), index, rc == kOk ? *count : 0u, result);
+             __LINE__, ConnectNo, trace_text(name), index, rc == kOk ? *count : 0u, result);
   return result;
 }
 
@@ -280,7 +280,7 @@ uint16_t pax_read_array_ex(uint16_t ConnectNo, const char* name, uint32_t index,
   }
   const uint16_t result = pax::api_result(rc);
   pax::trace(result, "%s,L:%u,pax_read_array_ex:ConnectNo:%d,name:%s,index:%d,var:,num:%d,return:%d\r\n",
-             kTraceSrc, __LINE__, ConnectNo, text_or_empty(name), index, n, result);
+             kTraceSrc, __LINE__, ConnectNo, trace_text(name), index, n, result);
   return result;
 }
 

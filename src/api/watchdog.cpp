@@ -1,6 +1,5 @@
 // Watchdog and IO check: the host watchdog (plain and indexed), its action event mask and
 // timer reset, and the controller's IO check configuration.
-#include <iterator>
 
 #include "api/axis_config.h"
 #include "api/common.h"
@@ -53,7 +52,10 @@ int get_watchdog(uint16_t connect_no, uint16_t command, double* timer_period, ui
 
 // The six IO check values in packet order: u16, u8, u16, u16, u16, u8.
 struct IoCheck {
-  uint16_t v[6] = {};
+  uint16_t v1 = 0;
+  uint8_t v2 = 0;
+  uint16_t v3 = 0, v4 = 0, v5 = 0;
+  uint8_t v6 = 0;
 };
 
 int get_io_check(uint16_t connect_no, IoCheck& c) {
@@ -61,20 +63,23 @@ int get_io_check(uint16_t connect_no, IoCheck& c) {
   const int rc = exchange_fields(connect_no, kCmdGetIoCheck, reply, Gap{kGetIoCheckPadding});
   if (rc != kOk) return rc;
   const ReplyReader r(reply);
-  uint8_t b1 = 0, b5 = 0;
-  if (!r.field(0, c.v[0]) || !r.field(2, b1) || !r.field(3, c.v[2]) || !r.field(5, c.v[3]) || !r.field(7, c.v[4]) ||
-      !r.field(9, b5)) {
+  IoCheck got;
+  if (!r.field(0, got.v1) || !r.field(2, got.v2) || !r.field(3, got.v3) || !r.field(5, got.v4) ||
+      !r.field(7, got.v5) || !r.field(9, got.v6)) {
     return kErrReply;
   }
-  c.v[1] = b1;
-  c.v[5] = b5;
+  c = got;
   return kOk;
 }
 
-void deliver_io_check(const IoCheck& c, uint16_t* p1, uint16_t* p2, uint16_t* p3, uint16_t* p4, uint16_t* p5,
-                      uint16_t* p6) {
-  uint16_t* outs[] = {p1, p2, p3, p4, p5, p6};
-  for (size_t i = 0; i < std::size(outs); ++i) deliver(outs[i], c.v[i]);
+void deliver_io_check(const IoCheck& c, uint16_t* p1, uint8_t* p2, uint16_t* p3, uint16_t* p4, uint16_t* p5,
+                      uint8_t* p6) {
+  deliver(p1, c.v1);
+  deliver(p2, c.v2);
+  deliver(p3, c.v3);
+  deliver(p4, c.v4);
+  deliver(p5, c.v5);
+  deliver(p6, c.v6);
 }
 
 int set_byte(uint16_t connect_no, uint16_t id, uint16_t index, uint16_t value) {
@@ -127,15 +132,13 @@ PAX_API int RVPAX_Motion_Get_Watchdog_Enable_Extern(uint16_t connect_no, uint16_
   return pax::get_watchdog(connect_no, pax::kCmdGetWatchdogExtern, timer_period, enable, index);
 }
 
-PAX_API int RVPAX_Motion_Set_Io_Check_Control(uint16_t connect_no, uint16_t para1, uint16_t para2, uint16_t para3,
-                                              uint16_t para4, uint16_t para5, uint16_t para6) {
-  if (!fit_bytes(para2, para6)) return kErrArg;
-  return pax::send_fields(connect_no, pax::kCmdSetIoCheck, para1, static_cast<uint8_t>(para2), para3, para4, para5,
-                          static_cast<uint8_t>(para6));
+PAX_API int RVPAX_Motion_Set_Io_Check_Control(uint16_t connect_no, uint16_t para1, uint8_t para2, uint16_t para3,
+                                              uint16_t para4, uint16_t para5, uint8_t para6) {
+  return pax::send_fields(connect_no, pax::kCmdSetIoCheck, para1, para2, para3, para4, para5, para6);
 }
 
-PAX_API int RVPAX_Motion_Get_Io_Check_Control(uint16_t connect_no, uint16_t* para1, uint16_t* para2, uint16_t* para3,
-                                              uint16_t* para4, uint16_t* para5, uint16_t* para6) {
+PAX_API int RVPAX_Motion_Get_Io_Check_Control(uint16_t connect_no, uint16_t* para1, uint8_t* para2, uint16_t* para3,
+                                              uint16_t* para4, uint16_t* para5, uint8_t* para6) {
   pax::IoCheck c;
   const int rc = pax::get_io_check(connect_no, c);
   if (rc == kOk) pax::deliver_io_check(c, para1, para2, para3, para4, para5, para6);
@@ -242,8 +245,8 @@ PAX_API uint16_t pax_reset_watchdog_timer_extern(uint16_t connect_no, uint16_t i
 
 // ---- IO check ----
 
-PAX_API uint16_t pax_set_io_check_control(uint16_t connect_no, uint16_t para1, uint16_t para2, uint16_t para3,
-                                          uint16_t para4, uint16_t para5, uint16_t para6) {
+PAX_API uint16_t pax_set_io_check_control(uint16_t connect_no, uint16_t para1, uint8_t para2, uint16_t para3,
+                                          uint16_t para4, uint16_t para5, uint8_t para6) {
   const int rc = bad_connect(connect_no)
                      ? kErrNoConnection
                      : RVPAX_Motion_Set_Io_Check_Control(connect_no, para1, para2, para3, para4, para5, para6);
@@ -252,13 +255,13 @@ PAX_API uint16_t pax_set_io_check_control(uint16_t connect_no, uint16_t para1, u
   return api_result(rc);
 }
 
-PAX_API uint16_t pax_get_io_check_control(uint16_t connect_no, uint16_t* para1, uint16_t* para2, uint16_t* para3,
-                                          uint16_t* para4, uint16_t* para5, uint16_t* para6) {
+PAX_API uint16_t pax_get_io_check_control(uint16_t connect_no, uint16_t* para1, uint8_t* para2, uint16_t* para3,
+                                          uint16_t* para4, uint16_t* para5, uint8_t* para6) {
   pax::IoCheck c;
   const int rc = bad_connect(connect_no) ? kErrNoConnection : pax::get_io_check(connect_no, c);
   if (rc == kOk) pax::deliver_io_check(c, para1, para2, para3, para4, para5, para6);
   trace(rc, "%s,L:%u,%s:ConnectNo:%d,para1:%d,para2:%d,para3:%d,para4:%d,para5:%d,para6:%d,return:%d\r\n", kTraceSrc,
-        __LINE__, "pax_get_io_check_control", connect_no, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], rc);
+        __LINE__, "pax_get_io_check_control", connect_no, c.v1, c.v2, c.v3, c.v4, c.v5, c.v6, rc);
   return api_result(rc);
 }
 

@@ -492,7 +492,7 @@ PAX_API int RVPAXContinueRun(uint16_t connect_no, uint8_t arg) {
 PAX_API int RVPAXRemoveAllProgramFiles(uint16_t connect_no) {
   return RVPAX_SendData8Msg(connect_no, pax::kCmdRemoveAllPrograms, 1);
 }
-PAX_API int RVPAXRunProgramFile(uint16_t connect_no, const char* name) {
+PAX_API int RVPAXRunProgramFile(uint16_t connect_no, uint8_t /*task*/, const char* name) {
   return pax::send_name(connect_no, pax::kCmdRunProgram, name, true);
 }
 PAX_API int RVPAXSelectProgramFile(uint16_t connect_no, const char* name) {

@@ -208,6 +208,9 @@ std::size_t find_section_line(std::string_view text, std::string_view header) no
     return std::string_view::npos;
 }
 
+long profile_long(const char *text) noexcept { return text_to_long(text); }
+double profile_double(const char *text) noexcept { return text_to_double(text); }
+
 }  // namespace pax
 
 extern "C" {

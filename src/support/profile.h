@@ -17,4 +17,9 @@ bool is_key_line(std::string_view line, std::string_view key, std::size_t &value
 // lines and ';' lines are passed over), or npos.
 std::size_t find_section_line(std::string_view text, std::string_view header) noexcept;
 
+// The number texts of the profile calls, in the C locale: an integer is decimal, or
+// hexadecimal after "0x"/"0X"; a double reads as strtod does.
+long profile_long(const char *text) noexcept;
+double profile_double(const char *text) noexcept;
+
 }  // namespace pax

@@ -32,6 +32,7 @@ struct Options {
   uint32_t interval_ms = 250;
   uint32_t count = 0;  // 0: until interrupted
   uint16_t file_type = 0;
+  std::string eni;  // map: an ENI file to download first
 };
 
 // Conversions of command-line words; what names the word in the error message.

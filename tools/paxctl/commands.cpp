@@ -23,6 +23,8 @@ constexpr uint16_t kAllAxes = 255;
 constexpr uint32_t kMoveWaitLimitMs = 300000;
 constexpr uint32_t kMovePollMs = 100;
 constexpr size_t kMaxVarValues = 64;
+constexpr uint16_t kModuleAxisLimit = 100;  // the extension module's register map holds axes 0 to 99
+constexpr int kMaxListedFiles = 100000;     // a listing that never ends is not believed
 
 struct LevelName {
   int word;
@@ -238,6 +240,36 @@ void write_output_checked(uint16_t bit, uint16_t level) {
                      std::to_string(level));
 }
 
+// The controller's own axes come from the card record; numbers above them belong to the
+// extension module when there is one. Said before anything is sent, so a missing axis is not
+// reported as whatever state the call finds for it.
+void require_axis(const Board& board, uint16_t axis) {
+  const unsigned count = board.card().axis_count;
+  if (axis < count) return;
+  const std::string own = "the controller has " + std::to_string(count) + " axes (0 to " +
+                          std::to_string(count == 0 ? 0 : count - 1) + ")";
+  if (m_IfUseCanModle[kConnectNo] == 0) {
+    throw ToolFailed("axis " + std::to_string(axis) + " does not exist: " + own + " and no extension module");
+  }
+  if (axis - count >= kModuleAxisLimit) {
+    throw ToolFailed("axis " + std::to_string(axis) + " does not exist: " + own + ", the extension module axes " +
+                     std::to_string(count) + " to " + std::to_string(count + kModuleAxisLimit - 1));
+  }
+}
+
+// True when the controller's file listing has no file of that name; false when it has one or
+// cannot be listed.
+bool controller_lacks_file(const std::string& name) {
+  char listed[PAX_FILE_NAME_SIZE];
+  int32_t size = 0;
+  if (RVPAXFindFirstFile(kConnectNo, listed, &size) != 0) return false;
+  for (int n = 0; n < kMaxListedFiles && size != -1; ++n) {
+    if (name == listed) return false;
+    if (RVPAXFindNextFile(kConnectNo, listed, &size) != 0) return false;
+  }
+  return size == -1;
+}
+
 // ---- commands ----
 
 int run_info(const Options& options) {
@@ -251,6 +283,7 @@ int run_move(const Options& options) {
   double distance = parse_double(options.args[1], "DIST");
   uint16_t mode = options.absolute ? 1 : 0;
   Board board(link_from(options));
+  require_axis(board, axis);
   check(pax_pmove_unit(kConnectNo, axis, distance, mode), "pax_pmove_unit", kConnectNo, axis, distance, mode);
   std::printf("axis %u: %s %g started\n", axis, options.absolute ? "move to" : "move by", distance);
   if (!options.wait) return 0;
@@ -263,6 +296,7 @@ int run_jog(const Options& options) {
   uint16_t axis = parse_axis(options.args[0]);
   uint16_t direction = parse_direction(options.args[1]);
   Board board(link_from(options));
+  require_axis(board, axis);
   check(pax_vmove(kConnectNo, axis, direction), "pax_vmove", kConnectNo, axis, direction);
   std::printf("axis %u: jogging in direction %s at the profile's maximum speed; end it with: paxctl stop %u\n", axis,
               direction ? "+" : "-", axis);
@@ -273,6 +307,7 @@ int run_stop(const Options& options) {
   uint16_t axis = options.args.empty() ? kAllAxes : parse_axis(options.args[0]);
   uint16_t mode = options.now ? 1 : 0;
   Board board(link_from(options));
+  if (axis != kAllAxes) require_axis(board, axis);
   check(pax_stop(kConnectNo, axis, mode), "pax_stop", kConnectNo, axis, mode);
   std::string who = axis == kAllAxes ? std::string("all axes") : "axis " + std::to_string(axis);
   std::printf("%s: %s\n", who.c_str(), options.now ? "stopped at once" : "decelerating to a stop");
@@ -286,6 +321,7 @@ int run_status(const Options& options) {
     return 0;
   }
   uint16_t axis = parse_axis(options.args[0]);
+  require_axis(board, axis);
   print_axis_header();
   print_axis_row(axis, read_axis(axis));
   return 0;
@@ -428,6 +464,10 @@ int run_upload(const Options& options) {
   int code = transfer_with_progress("upload", [&] {
     return pax_upload_file(kConnectNo, host.c_str(), name.c_str(), options.file_type);
   });
+  if (code == PAX_ERR_ARG && controller_lacks_file(name)) {
+    throw ToolFailed("the controller has no file \"" + name + "\" (its file list does not name it; nothing was written to " +
+                     host + ")");
+  }
   check(code, "pax_upload_file", kConnectNo, host, name, options.file_type);
   std::printf("uploaded \"%s\" into %s (%" PRIu64 " bytes), file type %u\n", name.c_str(), host.c_str(),
               host_file_size(host), options.file_type);

@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "cli.h"
+#include "bus.h"
 #include "commands.h"
 #include "demo.h"
 #include "path.h"
+#include "files_eni.h"
 #include "report.h"
 
 namespace paxctl {
@@ -68,6 +70,8 @@ const OptionSpec kOptions[] = {
        o.time_scale = parse_double(v, "--time-scale");
        if (o.time_scale <= 0) throw UsageError("--time-scale must be above 0");
      }},
+    {"eni", "PATH", "map: download this ENI file to the controller first (file type 200)",
+     [](Options& o, const std::string& v) { o.eni = v; }},
 };
 
 struct CommandSpec {
@@ -106,12 +110,23 @@ const CommandSpec kCommands[] = {
      2, 2, "type", true, run_download},
     {"upload", "upload NAME HOSTFILE [--type N]", "fetch the controller's file NAME into HOSTFILE, with a progress bar",
      2, 2, "type", true, run_upload},
+    {"bus", "bus", "scan the fieldbus: vendor, product code, revision, station address and state of each slave",
+     0, 0, "", true, run_bus},
     {"demo", "demo [--sim PATH] [--time-scale X]",
      "start a virtual controller on a free local port, tour the library against it, stop it", 0, 0,
      "sim time-scale timeout trace", false, run_demo},
     {"path", "path rect|spiral|bspline ... [-o FILE] [--csv]",
      "draw (SVG) or list (CSV) the segments a path generator would send, without a controller;\n"
      "      its options follow it (paxctl path --help)", 1, 64, "", false, run_path},
+    {"eni", "eni CATALOGUE XMLFILE", "scan the bus and write its ENI file, slaves named from the device catalogue", 2,
+     2, "", true, run_eni},
+    {"map", "map CATALOGUE MAPFILE [--eni XMLFILE]",
+     "scan the bus and write the mapping file of the controller's and the catalogued slaves' axes and IO", 2, 2,
+     "eni", true, run_map},
+    {"para-upload", "para-upload FILE", "read every axis's parameters out of the controller into FILE", 1, 1, "",
+     true, run_para_upload},
+    {"para-download", "para-download FILE", "apply the parameter file FILE (written by para-upload) to the controller",
+     1, 1, "", true, run_para_download},
 };
 
 const OptionSpec* find_option(std::string_view name) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -51,19 +52,35 @@ bool write_all(int fd, const uint8_t* bytes, size_t n, bool socket) {
 
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void signal_event(int fd) {
+  const uint64_t one = 1;
+  if (::write(fd, &one, sizeof one) < 0) std::abort();  // an eventfd always takes one write
+}
+
 }  // namespace
 
 struct Simulator::Impl {
+  // fd and done change under clients_mu: the client's own thread closes its socket as it
+  // ends, so a departed client's link closes at once, not at the next accept.
   struct Client {
     int fd = -1;
     std::thread thread;
-    std::atomic<bool> done{false};
+    bool done = false;
+    bool evicted = false;                // shut down to make room; leaving
+    std::atomic<int64_t> last_heard{0};  // steady ms of its last received bytes
   };
 
   std::unique_ptr<Core> core;
   int listen_fd = -1;
   uint16_t port = 0;
   int wake_fd = -1;  // readable once stop() has begun: every serving thread polls it
+  int reap_fd = -1;  // readable when a client has ended and waits to be joined
+  int64_t idle_timeout_ms = 0;
   int pty_master = -1;
   int pty_slave = -1;  // held open so the master never sees a hang-up between client opens
   std::string pty_path;
@@ -77,8 +94,9 @@ struct Simulator::Impl {
   bool open_listener(const std::string& text, std::string& error);
   bool open_pty(std::string& error);
   void accept_loop();
-  void serve(int fd, unsigned id, bool socket);
+  void serve(int fd, unsigned id, bool socket, std::atomic<int64_t>* heard = nullptr);
   void reap_finished();
+  bool make_room();
   void close_all();
 };
 
@@ -134,7 +152,7 @@ bool Simulator::Impl::open_pty(std::string& error) {
   return true;
 }
 
-void Simulator::Impl::serve(int fd, unsigned id, bool socket) {
+void Simulator::Impl::serve(int fd, unsigned id, bool socket, std::atomic<int64_t>* heard) {
   Session session(*core, [fd, socket](const uint8_t* b, size_t n) { return write_all(fd, b, n, socket); }, id);
   uint8_t buf[kReadChunk];
   for (;;) {
@@ -146,6 +164,7 @@ void Simulator::Impl::serve(int fd, unsigned id, bool socket) {
     if (p[1].revents != 0) return;
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
+      if (heard != nullptr) *heard = now_ms();
       session.feed(buf, static_cast<size_t>(n));
       continue;
     }
@@ -164,22 +183,45 @@ void Simulator::Impl::reap_finished() {
       continue;
     }
     (*it)->thread.join();
-    ::close((*it)->fd);
     it = clients.erase(it);
   }
 }
 
+// Called with clients_mu held and the table full: shuts down the clients silent for longer
+// than the idle time (their threads then end and close them) and says whether that freed a
+// place. Clients already leaving do not count.
+bool Simulator::Impl::make_room() {
+  const int64_t now = now_ms();
+  unsigned staying = 0;
+  for (auto& c : clients) {
+    if (c->done || c->evicted) continue;
+    if (idle_timeout_ms > 0 && now - c->last_heard >= idle_timeout_ms) {
+      c->evicted = true;
+      ::shutdown(c->fd, SHUT_RDWR);
+      core->log("client idle for %lld ms closed to make room", static_cast<long long>(now - c->last_heard));
+      continue;
+    }
+    ++staying;
+  }
+  return staying < max_clients;
+}
+
 void Simulator::Impl::accept_loop() {
   for (;;) {
-    pollfd p[2] = {{listen_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0 && errno != EINTR) return;
+    pollfd p[3] = {{listen_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}, {reap_fd, POLLIN, 0}};
+    if (::poll(p, 3, -1) < 0 && errno != EINTR) return;
     if (p[1].revents != 0) return;
+    if (p[2].revents != 0) {
+      uint64_t ended = 0;
+      [[maybe_unused]] const ssize_t drained = ::read(reap_fd, &ended, sizeof ended);  // non-blocking
+      reap_finished();
+    }
     if (p[0].revents == 0) continue;
     const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     reap_finished();
     std::lock_guard lock(clients_mu);
-    if (clients.size() >= max_clients) {
+    if (!make_room()) {
       core->log("client refused: %u clients already served", max_clients);
       ::close(fd);
       continue;
@@ -189,33 +231,37 @@ void Simulator::Impl::accept_loop() {
     auto client = std::make_unique<Client>();
     Client* c = client.get();
     c->fd = fd;
+    c->last_heard = now_ms();
     const unsigned id = ++served;
     core->log("client %u connected", id);
     c->thread = std::thread([this, c, id] {
-      serve(c->fd, id, true);
+      serve(c->fd, id, true, &c->last_heard);
       core->log("client %u gone", id);
-      c->done = true;
+      {
+        std::lock_guard lock(clients_mu);
+        ::close(c->fd);
+        c->fd = -1;
+        c->done = true;
+      }
+      signal_event(reap_fd);
     });
     clients.push_back(std::move(client));
   }
 }
 
 void Simulator::Impl::close_all() {
-  if (wake_fd >= 0) {
-    const uint64_t one = 1;
-    if (::write(wake_fd, &one, sizeof one) < 0) std::abort();  // an eventfd always takes one write
-  }
+  if (wake_fd >= 0) signal_event(wake_fd);
   if (accept_thread.joinable()) accept_thread.join();
   if (pty_thread.joinable()) pty_thread.join();
+  // The client threads take clients_mu as they end: join them without holding it.
+  std::list<std::unique_ptr<Client>> ending;
   {
     std::lock_guard lock(clients_mu);
-    for (auto& c : clients) {
-      c->thread.join();
-      ::close(c->fd);
-    }
-    clients.clear();
+    ending.swap(clients);
   }
-  for (int* fd : {&listen_fd, &pty_master, &pty_slave, &wake_fd}) {
+  for (auto& c : ending) c->thread.join();
+  ending.clear();
+  for (int* fd : {&listen_fd, &pty_master, &pty_slave, &wake_fd, &reap_fd}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
@@ -234,8 +280,10 @@ bool Simulator::start(const Options& options, std::string* error) {
   im.core = std::make_unique<Core>(options);
   im.max_clients = options.max_clients;
   im.served = 0;
+  im.idle_timeout_ms = static_cast<int64_t>(options.idle_timeout_s * 1000);
   im.wake_fd = eventfd(0, EFD_CLOEXEC);
-  bool ok = im.wake_fd >= 0;
+  im.reap_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  bool ok = im.wake_fd >= 0 && im.reap_fd >= 0;
   if (!ok) why = errno_text("eventfd");
   if (ok && !options.listen.empty()) ok = im.open_listener(options.listen, why);
   if (ok && options.pty) ok = im.open_pty(why);
@@ -312,6 +360,18 @@ bool parse_number(const std::string& text, double& out) {
   return !text.empty() && end == text.c_str() + text.size() && errno == 0 && std::isfinite(out);
 }
 
+// A decimal or 0x-prefixed hexadecimal number up to max.
+bool parse_unsigned(const std::string& text, uint64_t max, uint64_t& out) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos) {
+    return false;
+  }
+  errno = 0;
+  out = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  return errno == 0 && out <= max;
+}
+
 bool parse_model(const std::string& text, uint16_t& out) {
   double v = 0;
   if (!parse_number(text, v) || v < 1 || v > 65535 || v != std::floor(v)) return false;
@@ -320,6 +380,21 @@ bool parse_model(const std::string& text, uint16_t& out) {
 }
 
 }  // namespace
+
+bool parse_slave(const std::string& text, BusSlaveSpec& out) {
+  uint64_t v[4] = {};
+  size_t from = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t colon = text.find(':', from);
+    if ((colon == std::string::npos) != (i == 3)) return false;
+    const std::string field = text.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (!parse_unsigned(field, i == 3 ? 0xFFFF : 0xFFFFFFFF, v[i])) return false;
+    from = colon + 1;
+  }
+  out = {static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]), static_cast<uint32_t>(v[2]),
+         static_cast<uint16_t>(v[3])};
+  return true;
+}
 
 bool parse_args(int argc, char** argv, Options& o, bool& help, std::string& error) {
   help = false;
@@ -374,6 +449,21 @@ bool parse_args(int argc, char** argv, Options& o, bool& help, std::string& erro
         return false;
       }
       o.levels = value == "old" ? Levels::kOld : Levels::kNew;
+    } else if (arg == "--idle-timeout") {
+      if (!take("seconds")) return false;
+      if (!parse_number(value, x) || x <= 0) {
+        error = "--idle-timeout wants seconds above 0, not '" + value + "'";
+        return false;
+      }
+      o.idle_timeout_s = x;
+    } else if (arg == "--slave") {
+      if (!take("VENDOR:PRODUCT:REVISION:STATION")) return false;
+      BusSlaveSpec slave;
+      if (!parse_slave(value, slave)) {
+        error = "--slave wants VENDOR:PRODUCT:REVISION:STATION (decimal or 0x hex), not '" + value + "'";
+        return false;
+      }
+      o.slaves.push_back(slave);
     } else if (arg == "--time-scale") {
       if (!take("a factor")) return false;
       if (!parse_number(value, x) || x <= 0) {
@@ -391,7 +481,8 @@ bool parse_args(int argc, char** argv, Options& o, bool& help, std::string& erro
 
 std::string usage() {
   return "usage: paxsim [--listen ADDR:PORT] [--pty] [--model FIRMWARE_ID] [--levels old|new]\n"
-         "              [--time-scale X | --instant] [--ext-module] [--verbose] [--help]\n"
+         "              [--time-scale X | --instant] [--ext-module] [--idle-timeout S]\n"
+         "              [--slave V:P:R:S ...] [--verbose] [--help]\n"
          "\n"
          "A virtual motion controller: it answers the library's command packets and Modbus\n"
          "registers on TCP and, with --pty, on a pseudo-terminal, and keeps real state (settings,\n"
@@ -412,6 +503,12 @@ std::string usage() {
          "  --ext-module         a register-mapped extension module answers: holding register 0\n"
          "                       reads 0xFEFE, command blocks run from register 1 (4 axes, 32\n"
          "                       inputs, 32 outputs beyond the controller's own).\n"
+         "  --idle-timeout S     with 64 TCP clients connected, a new client takes the place of those\n"
+         "                       that sent nothing for S seconds (default 60); they are closed.\n"
+         "  --slave V:P:R:S      a slave on the fieldbus (repeat in bus order): vendor id, product\n"
+         "                       code, revision and station address, decimal or 0x hex. The bus\n"
+         "                       scan reports them; each keeps its state and what is written to\n"
+         "                       its object dictionary and registers.\n"
          "  --verbose            log each request (client, command, length, result) to stderr.\n"
          "  --help               this text.\n"
          "\n"
@@ -420,7 +517,13 @@ std::string usage() {
          "in volts; SIM_OUT<n> reads output n. Axis signals: SIM_ELP<a>, SIM_ELN<a>, SIM_ORG<a>,\n"
          "SIM_EMG<a>, SIM_DSTP<a>, SIM_ALM<a>, SIM_RDY<a>, SIM_INP<a> and SIM_EZ<a> set the raw\n"
          "level of that input of axis a (1 = not asserted); a rising edge of SIM_LTC<a> fires the\n"
-         "axis latch. SIGINT or SIGTERM stops the simulator.\n";
+         "axis latch and every latch channel with a source on that axis. A soft latch channel\n"
+         "captures its axes on its input's edge (logic 1 rising, 0 falling). The exact stop of an\n"
+         "axis stops it when a listed input reaches the valid level while it runs (action 0\n"
+         "decelerates, others stop at once; direction 0 either, 1 positive, 2 negative). Handwheel:\n"
+         "between start and stop, writing n to SIM_HWPULSE0 moves each axis of the selected\n"
+         "position's axis list by n x its ratio; SIM_HWIN0..2 are the three input bytes it reports.\n"
+         "SIGINT or SIGTERM stops the simulator.\n";
 }
 
 }  // namespace paxsim

@@ -6,8 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace paxsim {
+
+// One slave on the virtual fieldbus, as the bus scan reports it.
+struct BusSlaveSpec {
+  uint32_t vendor = 0;
+  uint32_t product = 0;
+  uint32_t revision = 0;
+  uint16_t station = 0;
+};
+
+// Splits "VENDOR:PRODUCT:REVISION:STATION" (decimal or 0x hexadecimal); false for anything else.
+bool parse_slave(const std::string& text, BusSlaveSpec& out);
 
 // Command generation the controller plays: the capability levels of its card information
 // and which command forms it knows.
@@ -25,8 +37,12 @@ struct Options {
   // Tests: simulated time stands still except through Simulator::advance.
   bool manual_clock = false;
   unsigned max_clients = 64;  // TCP clients served at once; more are closed at accept
+  // With the client table full, a new client takes the place of those silent this long.
+  double idle_timeout_s = 60.0;
   // A partial request is dropped when its next bytes come later than this.
   uint32_t gap_ms = 500;
+  // Slaves on the fieldbus in bus order (--slave); none by default.
+  std::vector<BusSlaveSpec> slaves;
 };
 
 // Splits "a.b.c.d:port"; false for anything else.

@@ -33,6 +33,10 @@ constexpr Installer kSubsystems[] = {
     install_data_trace,
     install_aux,
     install_coord,
+    install_axis_inputs,
+    install_fieldbus,
+    install_tables,
+    install_compare,
 };
 
 // The session whose bytes this thread is feeding: the register hooks carry no slave.
@@ -167,6 +171,8 @@ void Core::add_setting(uint16_t id, SettingHook hook) { setting_hooks_[id] = hoo
 
 void Core::add_live_var(LiveVar var) { live_vars_.push_back(var); }
 
+void Core::add_tick(void (*tick)(State& st, double now)) { ticks_.push_back(tick); }
+
 const SettingHook* Core::setting_hook(uint16_t id) const {
   const auto it = setting_hooks_.find(id);
   return it == setting_hooks_.end() ? nullptr : &it->second;
@@ -201,6 +207,7 @@ size_t Core::serve(Session& session, const uint8_t* request, uint8_t* reply_buf)
     const double now = st_.clock.now();
     run_module_command(st_, now);
     advance_coords(st_, now);
+    for (auto tick : ticks_) tick(st_, now);
     const auto it = commands_.find(code);
     const bool known = it != commands_.end() &&
                        (it->second.since == Since::kAny || st_.options.levels == Levels::kNew);

@@ -136,6 +136,9 @@ class Core {
   void add(std::initializer_list<Command> commands);
   void add_setting(uint16_t id, SettingHook hook);
   void add_live_var(LiveVar var);
+  // Work that follows simulated time (tables playing, compares watching their axes): runs
+  // under the state lock before every request is served.
+  void add_tick(void (*tick)(State& st, double now));
 
   // Serves one request packet into reply (room for 2044 bytes): the reply's length, or 0 for
   // a request that wants no reply.
@@ -156,6 +159,7 @@ class Core {
   std::unordered_map<uint16_t, Command> commands_;
   std::unordered_map<uint16_t, SettingHook> setting_hooks_;
   std::vector<LiveVar> live_vars_;
+  std::vector<void (*)(State&, double)> ticks_;
 };
 
 // One client link: a Modbus slave record fed with the bytes the link receives, replies put
@@ -216,6 +220,10 @@ void install_fiveaxis(Core& core, State& st);
 void install_data_trace(Core& core, State& st);
 void install_aux(Core& core, State& st);
 void install_coord(Core& core, State& st);
+void install_axis_inputs(Core& core, State& st);
+void install_fieldbus(Core& core, State& st);
+void install_tables(Core& core, State& st);
+void install_compare(Core& core, State& st);
 
 // ---- served by the subsystems to others (state lock held) ----
 // The controller axis of a number; nullptr past the last.
@@ -243,6 +251,13 @@ void run_module_command(State& st, double now);
 bool set_input_level(State& st, double now, unsigned bit, bool level);
 bool output_level(State& st, double now, unsigned bit, bool& level);
 bool set_analog_level(State& st, unsigned channel, double volts);
+// A configuration kept as written by command (sim_signals.cpp) under its key; nullptr before
+// any was written.
+const std::vector<uint8_t>* held_config(const State& st, uint16_t command, uint32_t key);
+// Events for the latch channels and the exact stop (sim_axis_inputs.cpp): a rising edge of an
+// axis's latch input, and a controller input that changed level.
+void latch_channels_fire(State& st, double now, unsigned axis);
+void input_changed(State& st, double now, unsigned bit, bool level);
 
 // Values of a profile-style packet: n f32 or n f64 from payload offset at to the packet's end;
 // false for any other length or a value that is not finite.

@@ -238,6 +238,7 @@ bool write_latch_input(State& st, double now, unsigned axis, double v) {
   const bool rising = level && !st.config.latch_input[axis];
   st.config.latch_input[axis] = level;
   if (!rising) return true;
+  latch_channels_fire(st, now, axis);
   if (!setting_on(st, pax::setting::kIfLatchAll, axis)) {
     capture(st, now, axis);
     return true;

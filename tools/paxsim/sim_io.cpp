@@ -150,7 +150,7 @@ bool refuse_var(State&, double, unsigned, double) { return false; }
 
 }  // namespace
 
-bool set_input_level(State& st, double, unsigned bit, bool level) {
+bool set_input_level(State& st, double now, unsigned bit, bool level) {
   IoState& io = st.io;
   // Numbers past the controller's inputs are the extension module's, as the library counts.
   if (bit >= io.inputs.size()) {
@@ -162,7 +162,9 @@ bool set_input_level(State& st, double, unsigned bit, bool level) {
   // A counting input (mode set with setting 85) counts rising edges.
   const bool counting = stored_setting(st, pax::setting::kIoCountMode, static_cast<uint16_t>(bit))[0] != 0;
   if (level && !io.inputs[bit] && counting) ++io.counts[bit];
+  const bool changed = io.inputs[bit] != level;
   io.inputs[bit] = level;
+  if (changed) input_changed(st, now, bit, level);
   return true;
 }
 

@@ -69,10 +69,11 @@ enum : uint8_t {
   kSigIndexPulse = 9,
   kSigServoOn = 10,
   kSigErrorClear = 11,
+  kSigCompareOut = 12,  // number = high-speed compare channel (sim_compare.cpp drives it)
   kSigServoEnable = 13,
 };
 
-constexpr uint8_t kOutputs[] = {kSigServoOn, kSigErrorClear, kSigServoEnable};
+constexpr uint8_t kOutputs[] = {kSigServoOn, kSigErrorClear, kSigCompareOut, kSigServoEnable};
 constexpr uint8_t kInputs[] = {kSigPositiveLimit, kSigNegativeLimit, kSigHome,       kSigEmergency, kSigDecelStop,
                                kSigAlarm,         kSigReady,         kSigInPosition, kSigIndexPulse};
 // Inputs are pulled up: a level of 1 is a signal nobody asserts.
@@ -462,6 +463,10 @@ int32_t get_stop_axis(Call& c) {
 }
 
 }  // namespace
+
+const std::vector<uint8_t>* held_config(const State& st, uint16_t command, uint32_t key) {
+  return held_value(st, command, key);
+}
 
 void install_signals(Core& core, State& st) {
   std::array<uint8_t, kAxisSignals> idle{};

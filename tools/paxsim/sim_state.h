@@ -17,6 +17,7 @@
 #include "sim_coord.h"
 #include "sim_files.h"
 #include "sim_motion.h"
+#include "sim_tables.h"
 
 namespace paxsim {
 
@@ -116,6 +117,39 @@ struct AxisConfigState {
   std::vector<uint8_t> latch_input;                        // per axis: its level
 };
 
+// The handwheel, the latch channels' captures and the exact stop of each axis
+// (sim_axis_inputs.cpp).
+struct ExactStop {
+  uint8_t enable = 0, logic = 0, action = 0, dir = 0;
+  std::vector<uint8_t> inputs;
+};
+struct AxisInputsState {
+  bool handwheel_running = false;
+  uint8_t handwheel_value = 0;  // the byte of the last start
+  int64_t handwheel_pulses = 0;
+  std::array<uint8_t, 3> handwheel_input{};
+  std::map<uint32_t, std::vector<double>> captures;  // (soft << 31 | latch << 16 | axis): values
+  std::vector<ExactStop> exact_stop;                 // per axis
+};
+
+// One slave of the virtual fieldbus: its identity, its state machine state and what was
+// written to its object dictionary and registers (sim_fieldbus.cpp).
+struct BusSlave {
+  BusSlaveSpec spec;
+  uint16_t state = 1;                              // 1 INIT, 2 PRE-OP, 3 BOOT, 4 SAFE-OP, 8 OP
+  std::map<uint32_t, uint32_t> objects;            // (index << 8 | sub-index): numeric value
+  std::map<uint32_t, std::vector<uint8_t>> blocks;  // (index << 8 | sub-index): byte blocks
+  std::map<uint16_t, uint8_t> registers;           // register offset: byte
+};
+
+struct FieldbusState {
+  std::vector<BusSlave> slaves;
+  std::map<uint32_t, uint32_t> master_objects;  // (port << 24 | index << 8 | sub-index)
+  std::vector<uint8_t> enabled;                 // per axis: the power stage is enabled
+  uint32_t cycle_us = 1000;
+  uint32_t cycle_ratio = 1;
+};
+
 struct State {
   std::mutex mu;  // held for every request served and every outside call
   Options options;
@@ -132,6 +166,10 @@ struct State {
   AxisConfigState config;
   ExtrasState extras;
   CoordState coord;
+  AxisInputsState axis_inputs;
+  FieldbusState bus;
+  TableState tables;
+  CompareState compare;
 };
 
 }  // namespace paxsim

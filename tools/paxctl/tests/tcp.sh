@@ -70,6 +70,26 @@ has '^outputs +0-'
 # Failures name the call, its code and the code's meaning, and exit 1.
 refuse 1 '^paxctl: pax_write_outbit\(0, 60000, 1\) returned 2: bad argument' "${C[@]}" out 60000 1
 refuse 1 '^paxctl: pax_read_var_ex\(0, "g_NeverWritten"\) returned 2: ' "${C[@]}" var get g_NeverWritten
-refuse 1 'pax_upload_file\(.*\) returned [0-9]+: ' "${C[@]}" upload no_such_file "$WORK/none.bin"
+
+# Failures a new user meets say what is wrong in their own terms.
+refuse 1 '^paxctl: the controller has no file "no_such_file"' "${C[@]}" upload no_such_file "$WORK/none.bin"
 [[ ! -e $WORK/none.bin ]] || fail "a failed upload left a host file"
-refuse 1 '^paxctl: pax_board_init\(0, 2, "127\.0\.0\.1:1", 0\) returned [0-9]+: .+' --connect 127.0.0.1:1 info
+refuse 1 '^paxctl: connection refused at 127\.0\.0\.1:1: ' --connect 127.0.0.1:1 info
+for address in localhost:$PORT 127.0.0:$PORT 127.0.0.1:0 127.0.0.1:port; do
+  refuse 2 "^paxctl: --connect must be a dotted IPv4 address, a\.b\.c\.d \(port 502\) or a\.b\.c\.d:port .*not \"$address\"" \
+    --connect "$address" info
+done
+for command in "move 99 10" "jog 6 +" "stop 6" "status 6"; do
+  # shellcheck disable=SC2086
+  refuse 1 '^paxctl: axis (99|6) does not exist: the controller has 6 axes \(0 to 5\) and no extension module$' \
+    "${C[@]}" $command
+done
+
+# With an extension module the numbers above the controller's axes are the module's.
+kill "$SIM_PID"
+wait "$SIM_PID" 2>/dev/null || true
+start_sim --listen 127.0.0.1:0 --instant --ext-module
+C=(--connect "127.0.0.1:$(sim_port)")
+expect '^axis 7: move by 5 started$' "${C[@]}" move 7 5
+refuse 1 '^paxctl: axis 106 does not exist: the controller has 6 axes \(0 to 5\), the extension module axes 6 to 105$' \
+  "${C[@]}" move 106 5

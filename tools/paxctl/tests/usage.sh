@@ -2,7 +2,7 @@
 source "$(dirname "$0")/common.sh" "$@"
 
 expect '^Usage: paxctl ' --help
-for word in info move jog stop status watch in out var setting download upload demo path \
+for word in info move jog stop status watch in out var setting download upload bus demo path \
             --connect --serial --baud --timeout --trace --abs --wait --now --float --type \
             --interval --count --sim --time-scale; do
   grep -Eq -- "^  $word( |$)" <<<"$OUT" || fail "--help does not explain $word"
