@@ -42,6 +42,10 @@ def parameter_file(ctl):
     if not hasattr(pax.api, "pax_upload_parafile"):
         print("parameter files: this library has no pax_upload_parafile")
         return True
+    # Homing of every axis (positive direction, mode 2, latch source 0) is part of the file;
+    # the number of axes is in the card record board start-up filled.
+    for axis in range(pax.api.RVPaxDll_m_CardHandle[ctl.connect_no].axis_count):
+        ctl.call("pax_set_homemode", axis, 1, 0.0, 2, 0)
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "axes.ini")
         ctl.call("pax_upload_parafile", path.encode())
