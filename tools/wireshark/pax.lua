@@ -131,8 +131,9 @@ local function add_frame(tvb, pinfo, root, is_request)
     tree:add(f.exception, tvb(2, 1))
     summary = string.format("exception %d to function %d", tvb(2, 1):uint(), fc - 128)
   elseif fc == 70 or fc == 71 then
+    -- An unsolicited packet has the request layout (no result), though the controller sends it.
     summary = (fc == 71 and "unsolicited" or "command") .. add_packet(tree:add(tvb(2, n - 4), "Command packet"),
-      tvb(2, n - 4):tvb(), is_request)
+      tvb(2, n - 4):tvb(), is_request or fc == 71)
   else
     summary = kFunctionNames[fc] or ("function " .. fc)
     if is_request or fc == 5 or fc == 6 or fc == 15 or fc == 16 then

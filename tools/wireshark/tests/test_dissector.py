@@ -123,6 +123,8 @@ def made_capture(args, tmp):
     a.send(custom(302, 8, bytes(130)))
     a.send(custom(302, 9, bytes(130), crc=crc16(b"\x08\x46" + packet(302, 9, bytes(130)))))
     a.send(custom(302, 10, bytes(120)))
+    # An unsolicited frame from the controller carries a packet without a result.
+    a.reply(frame(b"\x08\x47" + packet(512, 0, b"\x01\x02")))
     # Standard Modbus on port 502: read two holding registers, a reply, an exception reply.
     b = Conversation(40002, 502)
     b.send(frame(bytes.fromhex("08 03 00 10 00 02")))
@@ -149,6 +151,9 @@ def made_capture(args, tmp):
     check(two[1]["pax.result"] == "17|0", "results of both replies", two)
     long_rows = [r["pax.crc_status"] for r in rows if r["pax.command"] == "302"]
     check(long_rows == ["good (FF FF above 128 bytes)", "bad (expected FFFF)", "good"], "the 128-byte rule", rows)
+    pushed = [r for r in rows if r["pax.function"] == "71"]
+    check(len(pushed) == 1 and pushed[0]["pax.command"] == "512" and pushed[0]["pax.result"] == ""
+          and pushed[0]["pax.payload"] == "0102" and pushed[0]["pax.crc_status"] == "good", "the unsolicited frame", rows)
     std = [r for r in rows if r["pax.function"] in ("3", "131")]
     check([r["pax.direction"] for r in std] == ["request", "reply", "request", "reply"]
           and all(r["pax.crc_status"] == "good" for r in std) and std[3]["pax.exception"] == "4",
