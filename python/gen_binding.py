@@ -359,7 +359,7 @@ def generate(text, defines):
         base = p.specifiers()
         for tag in p.defined:
             fields = ", ".join("(%r, %s)" % (n, ctype(t, "field")) for n, t in structs[tag])
-            out_types.append("%s._fields_ = [%s]" % (struct_class(tag), fields))
+            out_types.append("%s._fields_ = [%s]" % (tag, fields))
         while p.peek() is not None:
             name, typ = p.declarator(base)
             if name is None:
@@ -376,9 +376,9 @@ def generate(text, defines):
                     out_types.append("%s = %s" % (name, ctype(typ, "field")))
             elif export and typ[0] == "func":
                 _, ret, args, variadic = typ
-                out_funcs.append("%s = _function(%r, %s, [%s]%s)" % (
+                out_funcs.append("%s = _function(%r, %s, [%s])%s" % (
                     name, name, ctype(ret, "ret"), ", ".join(ctype(a, "arg") for a in args),
-                    ", variadic=True" if variadic else ""))
+                    "  # and further arguments as ctypes objects" if variadic else ""))
                 exported.append(name)
             elif export and typ[0] == "array" and typ[1] is None:
                 # An array of unstated length: a pointer to its first element.
@@ -399,10 +399,6 @@ def generate(text, defines):
         if keyword.iskeyword(name):
             raise GenError("exported name is a Python keyword: " + name)
     return structs, out_types, out_funcs, out_data, constants, exported
-
-
-def struct_class(tag):
-    return tag
 
 
 def numeric_defines(include_dir):
@@ -450,10 +446,10 @@ LIBRARY = os.environ.get("PAX_LIBRARY") or (_BUILT if _BUILT and os.path.exists(
 lib = ctypes.CDLL(LIBRARY)
 
 
-def _function(name, restype, argtypes, variadic=False):
+def _function(name, restype, argtypes):
+    # A variadic function is declared with its fixed arguments; ctypes passes the rest as given.
     fn = getattr(lib, name)
     fn.restype = restype
-    # A variadic function takes its fixed arguments typed; the others as ctypes objects.
     fn.argtypes = argtypes
     return fn
 
@@ -473,7 +469,7 @@ def render(texts, structs, out_types, out_funcs, out_data, constants, exported):
     lines += ["%s = %d" % (n, v) for n, v in sorted(constants.items())]
     lines += ["", "", "# Record types; fields follow once every type they use is known."]
     for tag in structs:
-        lines.append("class %s(ctypes.Structure):\n    pass\n\n" % struct_class(tag))
+        lines.append("class %s(ctypes.Structure):\n    pass\n\n" % tag)
     lines += out_types
     lines += ["", "", "# Exported functions."] + out_funcs
     lines += ["", "", "# Exported data."] + out_data
