@@ -64,7 +64,8 @@ struct MemoryLink {
   void set_hold(bool hold);
   // Waits up to timeout_ms until a receive is held; false on time-out.
   bool wait_held(int timeout_ms);
-  size_t library_pending();  // bytes written by the peer not yet read by the library
+  // Waits up to timeout_ms until the library has taken every byte the peer wrote.
+  bool wait_taken(int timeout_ms);
 };
 
 }  // namespace pax

@@ -41,6 +41,8 @@ int memory_receive(LinkState& link, uint8_t* buffer, uint32_t capacity, int time
   const size_t n = std::min<size_t>(capacity, m->to_library.size());
   std::copy_n(m->to_library.begin(), n, buffer);
   m->to_library.erase(m->to_library.begin(), m->to_library.begin() + static_cast<long>(n));
+  lock.unlock();
+  m->changed.notify_all();  // a peer may wait for its bytes to be taken
   return static_cast<int>(n);
 }
 
@@ -109,9 +111,9 @@ bool MemoryLink::wait_held(int timeout_ms) {
   return changed.wait_for(lock, milliseconds(timeout_ms), [this] { return receives_held > 0; });
 }
 
-size_t MemoryLink::library_pending() {
-  std::lock_guard lock(mu);
-  return to_library.size();
+bool MemoryLink::wait_taken(int timeout_ms) {
+  std::unique_lock lock(mu);
+  return changed.wait_for(lock, milliseconds(timeout_ms), [this] { return to_library.empty(); });
 }
 
 }  // namespace pax
