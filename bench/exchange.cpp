@@ -449,12 +449,21 @@ int main(int argc, char** argv) {
     report(where, kinds, runs);
   }
 
-  std::printf("\n== 16 connections against one (unpinned, %.1f s each) ==\n", seconds);
-  const double raw1 = measure_rate(Kind::kRaw, 1, seconds), raw16 = measure_rate(Kind::kRaw, 16, seconds);
-  const double pax1 = measure_rate(Kind::kPax, 1, seconds), pax16 = measure_rate(Kind::kPax, 16, seconds);
-  const double scaling = (pax16 / pax1) / (raw16 / raw1);
-  std::printf("  raw: 1 connection %9.0f/s  16 connections %9.0f/s  scaling %.2f\n", raw1, raw16, raw16 / raw1);
-  std::printf("  pax: 1 connection %9.0f/s  16 connections %9.0f/s  scaling %.2f\n", pax1, pax16, pax16 / pax1);
-  std::printf("  pax scaling / raw scaling %.3f (goal >= 0.85, %s)\n", scaling, verdict(scaling, 0.85, false));
+  std::printf("\n== 16 connections against one (unpinned, %.1f s each, medians of %d interleaved) ==\n", seconds, reps);
+  std::vector<double> raw1, raw16, pax1, pax16, ratio;
+  for (int r = 0; r < reps; ++r) {
+    raw1.push_back(measure_rate(Kind::kRaw, 1, seconds));
+    pax1.push_back(measure_rate(Kind::kPax, 1, seconds));
+    raw16.push_back(measure_rate(Kind::kRaw, 16, seconds));
+    pax16.push_back(measure_rate(Kind::kPax, 16, seconds));
+    ratio.push_back((pax16.back() / pax1.back()) / (raw16.back() / raw1.back()));
+  }
+  std::printf("  raw: 1 connection %9.0f/s  16 connections %9.0f/s  scaling %.2f\n", median(raw1), median(raw16),
+              median(raw16) / median(raw1));
+  std::printf("  pax: 1 connection %9.0f/s  16 connections %9.0f/s  scaling %.2f\n", median(pax1), median(pax16),
+              median(pax16) / median(pax1));
+  const double scaling = median(ratio);
+  std::printf("  pax scaling / raw scaling %.3f (goal >= 0.85, %s); pax / raw at 16 connections %.3f\n", scaling,
+              verdict(scaling, 0.85, false), median(pax16) / median(raw16));
   return 0;
 }
