@@ -189,4 +189,30 @@ TEST(ConnectReader, UnsolicitedFramesReachTheirHookAndNeverEndAWait) {
   rig.c->m_Modbus.m_pAutoUpFunc = ModbusMConnect_AutoUp;
 }
 
+TEST(ConnectReader, GapRuleOnTheCallersReadsWithAMovedClock) {
+  MemoryRig rig(67);
+  auto& timing = pax::transport_timing();
+  struct ClockBack {
+    ~ClockBack() { pax::transport_timing().tick_offset_ms = 0; }
+  } clock_back;
+  // The halves of one reply, the clock moved past the 999 ms gap between them: the caller
+  // drops the first half and its wait ends by the time-out (moved as well).
+  auto caller = std::async(std::launch::async, [&] { return exchange(rig.c, kRead, 5, 1100); });
+  Bytes reply = MemoryRig::echo_of(rig.request());
+  rig.write(Bytes(reply.begin(), reply.begin() + 7));
+  ASSERT_TRUE(rig.link.wait_taken(2000));
+  timing.tick_offset_ms = timing.tick_offset_ms.load() + 1000;
+  rig.write(Bytes(reply.begin() + 7, reply.end()));
+  EXPECT_EQ(caller.get().rc, 3);
+  // Without the gap the same halves make one reply.
+  caller = std::async(std::launch::async, [&] { return exchange(rig.c, kRead, 6, 2000); });
+  reply = MemoryRig::echo_of(rig.request());
+  rig.write(Bytes(reply.begin(), reply.begin() + 7));
+  ASSERT_TRUE(rig.link.wait_taken(2000));
+  rig.write(Bytes(reply.begin() + 7, reply.end()));
+  Outcome o = caller.get();
+  EXPECT_EQ(o.rc, 0);
+  EXPECT_EQ(o.token, 6u);
+}
+
 }  // namespace
