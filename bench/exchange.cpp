@@ -13,6 +13,7 @@
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -88,8 +89,13 @@ int open_syscall_counter(bool inherit) {
   attr.size = sizeof attr;
   attr.config = static_cast<uint64_t>(id);
   attr.inherit = inherit ? 1 : 0;
-  attr.exclude_kernel = 0;
+  attr.disabled = 1;  // counted only while enabled: the tracepoint taxes every system call
   return static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+}
+
+// On, or off, for a counter and (inherited) the counters of the threads it started.
+void count_syscalls(int fd, bool on) {
+  if (fd >= 0) ioctl(fd, on ? PERF_EVENT_IOC_ENABLE : PERF_EVENT_IOC_DISABLE, 0);
 }
 
 double read_counter(int fd) {
@@ -188,6 +194,7 @@ class Server {
   uint16_t port() const { return port_; }
   double cpu_s() const { return clock_s(cpu_clock_); }
   double syscalls() const { return read_counter(syscalls_fd_); }
+  void count_syscalls(bool on) const { ::count_syscalls(syscalls_fd_, on); }
 
  private:
   // Answers each 16-byte request with the 15-byte reply frame of the same command and handle.
@@ -304,22 +311,30 @@ Figures measure(Kind kind, const Placement& where, int n) {
       if (!client.exchange()) std::abort();
     std::vector<double> us(static_cast<size_t>(n));
     const double cpu0 = process_cpu_s(), server_cpu0 = server.cpu_s();
-    const double sys0 = read_counter(g_all_syscalls), server_sys0 = server.syscalls();
     for (double& t : us) {
       auto t0 = Clock::now();
       if (!client.exchange()) std::abort();
       t = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     }
-    const double sys1 = read_counter(g_all_syscalls), server_sys1 = server.syscalls();
     const double cpu1 = process_cpu_s(), server_cpu1 = server.cpu_s();
+    // System calls in a pass of their own, so the timed pass runs without the tracepoint.
+    const int counted = std::max(n / 4, 1000);
+    const double sys0 = read_counter(g_all_syscalls), server_sys0 = server.syscalls();
+    count_syscalls(g_all_syscalls, true);
+    server.count_syscalls(true);
+    for (int i = 0; i < counted; ++i)
+      if (!client.exchange()) std::abort();
+    count_syscalls(g_all_syscalls, false);
+    server.count_syscalls(false);
+    const double sys1 = read_counter(g_all_syscalls), server_sys1 = server.syscalls();
     std::sort(us.begin(), us.end());
     f.median_us = us[us.size() / 2];
     f.p99_us = us[us.size() * 99 / 100];
     f.cpu_both_us = (cpu1 - cpu0) / n * 1e6;
     f.cpu_client_us = ((cpu1 - cpu0) - (server_cpu1 - server_cpu0)) / n * 1e6;
     if (sys0 >= 0 && server_sys0 >= 0) {
-      f.sys_both = (sys1 - sys0) / n;
-      f.sys_client = ((sys1 - sys0) - (server_sys1 - server_sys0)) / n;
+      f.sys_both = (sys1 - sys0) / counted;
+      f.sys_client = ((sys1 - sys0) - (server_sys1 - server_sys0)) / counted;
     }
   }
   pin_self(-1);
