@@ -89,6 +89,14 @@ struct MemoryRig {
     return paxtest::frame_custom(70, p);
   }
   void write(const Bytes& b) { link.peer_write(b.data(), b.size()); }
+  // Writes a chunk and waits until a reader has fed it to the master (the gap timer noted it).
+  bool write_fed(const Bytes& b) {
+    const uint32_t before = c->m_uiLastRecvTick.load();
+    write(b);
+    for (auto end = Clock::now() + std::chrono::seconds(2); Clock::now() < end; std::this_thread::yield())
+      if (c->m_uiLastRecvTick.load() != before) return true;
+    return false;
+  }
 };
 
 TEST(ConnectReader, ReplyReadByTheReceiveThreadReachesItsCaller) {
@@ -199,16 +207,14 @@ TEST(ConnectReader, GapRuleOnTheCallersReadsWithAMovedClock) {
   // drops the first half and its wait ends by the time-out (moved as well).
   auto caller = std::async(std::launch::async, [&] { return exchange(rig.c, kRead, 5, 1100); });
   Bytes reply = MemoryRig::echo_of(rig.request());
-  rig.write(Bytes(reply.begin(), reply.begin() + 7));
-  ASSERT_TRUE(rig.link.wait_taken(2000));
+  ASSERT_TRUE(rig.write_fed(Bytes(reply.begin(), reply.begin() + 7)));
   timing.tick_offset_ms = timing.tick_offset_ms.load() + 1000;
   rig.write(Bytes(reply.begin() + 7, reply.end()));
   EXPECT_EQ(caller.get().rc, 3);
   // Without the gap the same halves make one reply.
   caller = std::async(std::launch::async, [&] { return exchange(rig.c, kRead, 6, 2000); });
   reply = MemoryRig::echo_of(rig.request());
-  rig.write(Bytes(reply.begin(), reply.begin() + 7));
-  ASSERT_TRUE(rig.link.wait_taken(2000));
+  ASSERT_TRUE(rig.write_fed(Bytes(reply.begin(), reply.begin() + 7)));
   rig.write(Bytes(reply.begin() + 7, reply.end()));
   Outcome o = caller.get();
   EXPECT_EQ(o.rc, 0);

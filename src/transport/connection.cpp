@@ -575,6 +575,9 @@ int ModbusMConnect_Send(strModbusMaster* m, const uint8_t* bytes, uint32_t lengt
   if (!is_open(c)) return kErrNotOpen;
   const pax::LinkOps* ops = c->m_pLink.load();
   if (!ops || (c->m_Link.fd && c->m_Link.fd->load() < 0)) return kErrNoSocket;
+  // The wait's signal is taken before the frame goes out, so a StopTimer from another thread
+  // that comes once the request is on the wire ends its wait even before the wait has begun.
+  c->m_bTimerFree.store(false);
   switch (ops->send(c->m_Link, bytes, length)) {
     case pax::SendResult::kSent:
       c->m_HeartTaskCount.store(0);
@@ -639,8 +642,7 @@ int reader_thread_wait(strModbusMConnect* c, strModbusMaster* m, uint32_t timeou
 int ModbusMConnect_StartTimer(strModbusMaster* m, uint32_t timeout_ms) {
   strModbusMConnect* c = owner_of(m);
   if (!c) return m && reply_here(m) ? 0 : kErrTimeout;
-  c->m_bTimerFree.store(false);  // take the signal; StopTimer sets it free again
-  const pax::LinkOps* ops = c->m_pLink.load();
+  const pax::LinkOps* ops = c->m_pLink.load();  // the signal was taken by the send hook
   int rc;
   if (ops && ops->caller_reads) {
     c->m_uiExchanges.fetch_add(1, std::memory_order_relaxed);
