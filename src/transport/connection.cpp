@@ -495,7 +495,9 @@ int open_memory_connection(strModbusMConnect* c, MemoryLink* link) {
 
 int send_custom_with_timeout(strModbusMConnect* c, const uint8_t* packet, uint8_t* reply, uint32_t timeout_ms) {
   return locked_exchange(c, [&](strModbusMaster* m) {
-    if (m->m_ucLinkType == kLinkTcp) __atomic_store_n(&pCurNetModbusMConnect, c, __ATOMIC_RELAXED);
+    // Written only when it changes: a library-wide word every exchange would otherwise dirty.
+    if (m->m_ucLinkType == kLinkTcp && __atomic_load_n(&pCurNetModbusMConnect, __ATOMIC_RELAXED) != c)
+      __atomic_store_n(&pCurNetModbusMConnect, c, __ATOMIC_RELAXED);
     return ModbusM_SendCustom(m, packet, reply, timeout_ms);
   });
 }

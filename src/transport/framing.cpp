@@ -140,7 +140,14 @@ bool packet_length_ok(const uint8_t* packet, uint32_t& len) {
   return len >= kModbusPacketHead && len <= kModbusPacketMax;
 }
 
-uint16_t next_handle() { return __atomic_fetch_add(&uicurhandle, uint16_t{1}, __ATOMIC_RELAXED); }
+// Replies are not matched on the handle, so an increment lost to another connection does no
+// harm; a plain load and store keeps every exchange of every connection off a locked
+// read-modify-write of this one library-wide word.
+uint16_t next_handle() {
+  const uint16_t h = __atomic_load_n(&uicurhandle, __ATOMIC_RELAXED);
+  __atomic_store_n(&uicurhandle, static_cast<uint16_t>(h + 1), __ATOMIC_RELAXED);
+  return h;
+}
 
 // Length of the frame whose function code is fn: 0 = learnt later from the frame itself,
 // kUnknownFunction = not a frame this master takes.
