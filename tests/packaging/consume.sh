@@ -5,6 +5,7 @@
 #        consume.sh c99     PREFIX WORK CC    the header as C99, -Wall -Wextra -Werror
 #        consume.sh pkgconf PREFIX WORK CC VERSION    a build through pkg-config --cflags --libs pax
 #        consume.sh deb     BUILD WORK           cpack -G DEB, and what the package holds
+#        consume.sh python  PREFIX PYTHON        the installed Python package loads libpax.so.1
 # EXTRA_CFLAGS (optional) is added to compile and link lines (the sanitizer flags).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +65,18 @@ deb)
   depends=$(dpkg-deb -f "$deb" Depends)
   [[ $depends == *libc6* ]] || { echo "Depends: '$depends' names no libc6" >&2; exit 1; }
   echo "$deb: Depends: $depends"
+  ;;
+python)
+  prefix=$2 python=$3
+  pkg=$(dirname "$(find "$prefix" -path '*/pax/_api.py' | head -n 1)")
+  [[ -d $pkg && ! -e $pkg/_where.py ]] || { echo "no installed package, or it names the build tree" >&2; exit 1; }
+  libdir=$(dirname "$(find "$prefix" -name 'libpax.so.1' | head -n 1)")
+  # From / so that no package in the working directory (the build tree's) is found first.
+  cd / && LD_LIBRARY_PATH=$libdir PYTHONPATH=$(dirname "$pkg") "$python" -c 'import ctypes, pax
+v = ctypes.c_uint64()
+assert pax.api.LIBRARY == "libpax.so.1", pax.api.LIBRARY
+assert pax.api.pax_get_card_lib_version(ctypes.byref(v)) == 0 and v.value == 20221117
+print("installed package", pax.__file__)'
   ;;
 *)
   echo "unknown mode $mode" >&2
