@@ -133,8 +133,12 @@ class Console:
         return body
 
     def close(self):
+        """Ends the console as Ctrl-C would; it must end cleanly (sanitizer reports fail it)."""
         self.proc.terminate()
-        self.proc.wait(timeout=15)
+        status = self.proc.wait(timeout=15)
+        time.sleep(0.1)  # the last lines of its output
+        if status != 0:
+            fail("paxctl serve ended with status %d:\n%s" % (status, "".join(self.banner)))
 
 
 class Stream:

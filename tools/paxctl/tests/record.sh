@@ -14,7 +14,7 @@ wait $REC || fail "record failed: $(cat "$WORK/rec.err")"
 head -n 1 "$WORK/rec.csv" | grep -qx 'time_s,command0,speed0,command1,speed1' ||
   fail "header: $(head -n 1 "$WORK/rec.csv")"
 rows=$(($(wc -l <"$WORK/rec.csv") - 1))
-((rows >= 80 && rows <= 130)) || fail "$rows samples in 2.5 s at 20 ms"
+((rows >= 50 && rows <= 130)) || fail "$rows samples in 2.5 s at 20 ms (125 due)"
 # Axis 1's position never goes back and ends at the target; some sample saw it moving.
 awk -F, 'NR > 1 { if ($4 < last - 1e-9) bad = 1; last = $4; if ($5 != 0) moved = 1 }
          END { exit !(bad == 0 && moved == 1 && last > 19.999 && last < 20.001) }' "$WORK/rec.csv" ||

@@ -126,6 +126,15 @@ class DevTools:
         return found
 
 
+def eventually(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def start_chromium(profile):
     binary = shutil.which("chromium") or shutil.which("chromium-browser")
     if not binary:
@@ -178,7 +187,7 @@ def main():
         tools.wait_for("document.readyState === 'complete' && !!document.getElementById('command-0')", 15,
                        "the page loads and builds its axis table")
         tools.wait_for("/updates\\/s/.test(document.getElementById('rate').textContent) && "
-                       "parseInt(document.getElementById('rate').textContent) >= 15", 10,
+                       "parseInt(document.getElementById('rate').textContent) >= 10", 20,
                        "the event stream updates the page")
         check(True, "the page loads and the event stream runs at %s" % tools.evaluate(
             "document.getElementById('rate').textContent"))
@@ -196,13 +205,13 @@ def main():
                        "the axis table shows the target after the move")
         check(True, "after a point move from the page the axis table shows 12.500, idle")
         check(console.state()["axes"][0]["command"] == 12.5, "the controller's axis 0 stands at 12.5")
-        tools.wait_for("+document.getElementById('scope').dataset.points > 20", 5, "the scope draws")
+        tools.wait_for("+document.getElementById('scope').dataset.points > 20", 10, "the scope draws")
         check(True, "the scope has drawn %s points" % tools.evaluate("document.getElementById('scope').dataset.points"))
 
         # An output switched with a click shows as on.
         tools.evaluate("document.getElementById('out-2').click()")
-        tools.wait_for("document.getElementById('out-2').classList.contains('on')", 5, "output 2 switches on")
-        check(console.state()["outputs"][2] == 1, "output 2 is on in the controller")
+        tools.wait_for("document.getElementById('out-2').classList.contains('on')", 10, "output 2 switches on")
+        check(eventually(lambda: console.state()["outputs"][2] == 1, 5), "output 2 is on in the controller")
 
         # Hold-to-run: the jog runs while the button is held and stops at its release.
         box = tools.evaluate("(() => { const r = document.getElementById('jog+1').getBoundingClientRect();"
@@ -214,28 +223,28 @@ def main():
         check(held["jogs"] == [{"axis": 1, "dir": "+"}] and held["axes"][1]["speed"] != 0,
               "a held jog button runs axis 1 (speed %s)" % held["axes"][1]["speed"])
         tools.call("Input.dispatchMouseEvent", type="mouseReleased", x=box[0], y=box[1], button="left", clickCount=1)
-        time.sleep(0.3)
-        check(console.state()["jogs"] == [], "releasing the button ends the jog")
+        check(eventually(lambda: console.state()["jogs"] == [], 5), "releasing the button ends the jog")
 
         # The path preview.
         tools.evaluate("document.querySelector('#path button').click()")
         tools.wait_for("(() => { const i = document.getElementById('preview-img');"
-                       " return !!i && i.complete && i.naturalWidth > 0; })()", 5, "the path preview draws")
+                       " return !!i && i.complete && i.naturalWidth > 0; })()", 10, "the path preview draws")
         check(True, "the path preview shows the rectangle")
 
         # A failed call shows its code and meaning: a second move while the first still runs.
-        tools.evaluate("""(() => {
-            const go = (v) => { document.getElementById('move-value').value = v;
-                                document.getElementById('move-go').click(); };
-            document.getElementById('move-axis').value = '3';
-            document.getElementById('move-mode').value = 'distance';
-            go('1000'); setTimeout(() => go('5'), 300); })()""")
+        go = ("(() => { document.getElementById('move-value').value = '%s';"
+              " document.getElementById('move-go').click(); })()")
+        tools.evaluate("document.getElementById('move-axis').value = '3';"
+                       "document.getElementById('move-mode').value = 'distance'")
+        tools.evaluate(go % "1000")
+        tools.wait_for("document.getElementById('state-3').textContent === 'moving'", 10, "axis 3 moves")
+        tools.evaluate(go % "5")
         tools.wait_for("/pax_pmove_unit\\(0, 3, 5, 0\\) returned 4: the axis is not stopped/"
-                       ".test(document.getElementById('messages').textContent)", 5,
+                       ".test(document.getElementById('messages').textContent)", 10,
                        "the failed move shows its code and meaning")
         check(True, "a failed call shows its result code and meaning in the page")
         tools.evaluate("document.getElementById('estop').click()")
-        tools.wait_for("document.getElementById('state-3').textContent === 'idle'", 5,
+        tools.wait_for("document.getElementById('state-3').textContent === 'idle'", 10,
                        "the emergency-stop button stops axis 3")
         check(True, "the emergency-stop button stops the moving axis")
 

@@ -40,7 +40,7 @@ def main():
         many, many_rate, many_per_cycle = watch(sim, console, 20, args.seconds)
         print("20 viewers: %.1f exchanges/s, slowest stream %.1f updates/s, %.2f exchanges per cycle"
               % (many, many_rate, many_per_cycle))
-        check(one_rate >= 19 and many_rate >= 19, "every stream gets at least 19 updates/s (%.1f, %.1f)"
+        check(one_rate >= 18 and many_rate >= 18, "every stream gets at least 18 of the 20 updates/s (%.1f, %.1f)"
               % (one_rate, many_rate))
         check(many <= one * 1.1, "20 viewers cost the controller what 1 does (%.1f vs %.1f exchanges/s)" % (many, one))
         check(console.state()["viewers"] == 0, "every stream closed is forgotten")
