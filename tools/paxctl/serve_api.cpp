@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -212,9 +213,10 @@ void Console::run() {
 }
 
 // Each cycle: the command positions and speeds of every axis in one batched read each, then
-// one read more, taken in turn from the things that change less often (encoders, IO ports,
-// and per axis the done state, stop reason and IO status word). An axis a command has just
-// touched, or one that is moving, has its done state read first.
+// one read more: every other cycle the encoders of every axis (batched), else one of the
+// things that change less often, in turn (the IO ports and, per axis, the done state, stop
+// reason and IO status word). An axis a command has just touched has its done state read
+// first, and a moving one has it read in every fourth cycle.
 void Console::poll_once() {
   const uint16_t n = static_cast<uint16_t>(axes_.size());
   double values[kMaxAxes] = {};
@@ -230,50 +232,51 @@ void Console::poll_once() {
   if (code == 0)
     for (uint16_t a = 0; a < n; ++a) axes_[a].speed = values[a];
 
-  int urgent = -1;
+  const size_t slots = in_ports_.size() + out_ports_.size() + 3 * axes_.size();
+  if (slots == 0) return;
+  std::optional<size_t> slot;
   {
     std::lock_guard<std::mutex> lock(command_mutex_);
     if (!urgent_.empty()) {
-      urgent = urgent_.front();
+      slot = urgent_.front();
       urgent_.erase(urgent_.begin());
     }
   }
-  if (urgent < 0 && cycles_ % 2 == 1) {
-    // Every other cycle goes to a moving axis, so the end of a move shows soon.
+  if (!slot && cycles_ % 2 == 1) {
+    code = exchange([&] { return pax_get_encoder_unit(connect_no_, kAllAxes, values); });
+    record(code, "pax_get_encoder_unit(255)");
+    if (code == 0)
+      for (uint16_t a = 0; a < n; ++a) axes_[a].encoder = values[a];
+    return;
+  }
+  if (!slot && cycles_ % 4 == 0) {
+    // Half the remaining cycles go to a moving axis, so the end of a move shows soon.
     for (uint16_t k = 0; k < n; ++k) {
-      uint16_t a = static_cast<uint16_t>((cycles_ / 2 + k) % n);
+      auto a = static_cast<uint16_t>((cycles_ / 4 + k) % n);
       if (axes_[a].done == 0) {
-        urgent = a;
+        slot = done_slot(a);
         break;
       }
     }
   }
-  if (urgent >= 0) {
-    uint16_t done = 0;
-    auto a = static_cast<uint16_t>(urgent);
-    code = exchange([&] { return pax_check_done_ex(connect_no_, a, &done); });
-    record(code, "pax_check_done_ex");
-    if (code == 0) axes_[a].done = done;
+  if (slot) {
+    read_slot(*slot);
     return;
   }
   read_slot(next_slot_);
-  const size_t slots = 1 + in_ports_.size() + out_ports_.size() + 3 * axes_.size();
   next_slot_ = (next_slot_ + 1) % slots;
 }
 
+void Console::mark_stale(size_t slot) {
+  if (std::find(urgent_.begin(), urgent_.end(), slot) == urgent_.end()) urgent_.push_back(slot);
+}
+
+size_t Console::done_slot(uint16_t axis) const { return in_ports_.size() + out_ports_.size() + 3 * size_t{axis}; }
+
 void Console::read_slot(size_t slot) {
-  double values[kMaxAxes] = {};
   auto record = [this](int code, const char* call) {
     if (code != 0) last_error_ = call_result(code, call);
   };
-  if (slot == 0) {
-    int code = exchange([&] { return pax_get_encoder_unit(connect_no_, kAllAxes, values); });
-    record(code, "pax_get_encoder_unit(255)");
-    if (code == 0)
-      for (size_t a = 0; a < axes_.size(); ++a) axes_[a].encoder = values[a];
-    return;
-  }
-  slot -= 1;
   if (slot < in_ports_.size()) {
     auto port = static_cast<uint16_t>(slot);
     record(exchange([&] { return pax_read_inport_ex(connect_no_, port, &in_ports_[port]); }), "pax_read_inport_ex");
@@ -392,7 +395,7 @@ size_t Console::viewer_count() const {
 void Console::stop_jog_locked(uint16_t axis) {
   exchange([&] { return pax_stop(connect_no_, axis, kDecelerate); });
   jogs_.erase(axis);
-  urgent_.push_back(axis);
+  mark_stale(done_slot(axis));
 }
 
 void Console::end_lapsed_jogs() {
@@ -419,7 +422,7 @@ Reply Console::move(const Json& body) {
   std::lock_guard<std::mutex> lock(command_mutex_);
   if (jogs_.count(axis)) return {409, {{"error", "axis " + std::to_string(axis) + " is jogging"}}};
   int code = exchange([&] { return pax_pmove_unit(connect_no_, axis, value, mode); });
-  urgent_.push_back(axis);
+  mark_stale(done_slot(axis));
   return {200, call_result(code, describe_call("pax_pmove_unit", connect_no_, axis, value, mode))};
 }
 
@@ -451,7 +454,7 @@ Reply Console::jog(const Json& body) {
   }
   int code = exchange([&] { return pax_vmove(connect_no_, axis, dir); });
   if (code == 0) jogs_[axis] = {static_cast<uint64_t>(viewer), dir, until};
-  urgent_.push_back(axis);
+  mark_stale(done_slot(axis));
   return {200, call_result(code, describe_call("pax_vmove", connect_no_, axis, dir))};
 }
 
@@ -462,7 +465,7 @@ Reply Console::jog_stop(const Json& body) {
   std::lock_guard<std::mutex> lock(command_mutex_);
   jogs_.erase(axis);
   int code = exchange([&] { return pax_stop(connect_no_, axis, kDecelerate); });
-  urgent_.push_back(axis);
+  mark_stale(done_slot(axis));
   return {200, call_result(code, describe_call("pax_stop", connect_no_, axis, kDecelerate))};
 }
 
@@ -477,6 +480,7 @@ Reply Console::out(const Json& body) {
   auto l = static_cast<uint16_t>(level);
   std::lock_guard<std::mutex> lock(command_mutex_);
   int code = exchange([&] { return pax_write_outbit(connect_no_, b, l); });
+  mark_stale(in_ports_.size() + b / 32);  // its port is read back next
   return {200, call_result(code, describe_call("pax_write_outbit", connect_no_, b, l))};
 }
 
@@ -484,7 +488,7 @@ Reply Console::stop_all() {
   std::lock_guard<std::mutex> lock(command_mutex_);
   jogs_.clear();
   int code = exchange([&] { return pax_emg_stop(connect_no_); });
-  for (uint16_t a = 0; a < axes_.size(); ++a) urgent_.push_back(a);
+  for (uint16_t a = 0; a < axes_.size(); ++a) mark_stale(done_slot(a));
   return {200, call_result(code, describe_call("pax_emg_stop", connect_no_))};
 }
 

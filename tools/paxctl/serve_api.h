@@ -87,6 +87,8 @@ class Console {
   void run();
   void poll_once();
   void read_slot(size_t slot);
+  size_t done_slot(uint16_t axis) const;
+  void mark_stale(size_t slot);  // command_mutex_ held
   void end_lapsed_jogs();
   void stop_jog_locked(uint16_t axis);
   void publish();
@@ -110,8 +112,9 @@ class Console {
   size_t next_slot_ = 0;
   Json last_error_;
 
-  // Axes a command just touched: their done state is read next (set under command_mutex_).
-  std::vector<uint16_t> urgent_;
+  // Rotation slots a command made stale (the done state of its axis, the port of its output):
+  // read before the rotation goes on (under command_mutex_).
+  std::vector<size_t> urgent_;
 
   mutable std::mutex snapshot_mutex_;
   std::condition_variable snapshot_changed_;
