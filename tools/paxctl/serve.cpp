@@ -29,8 +29,11 @@ using console::Json;
 using console::Reply;
 
 constexpr size_t kMaxBody = 64 * 1024;  // the largest command is a few hundred bytes
-constexpr size_t kThreads = 64;          // event streams hold a thread each
-constexpr size_t kMaxViewers = 48;       // leaves threads for the commands
+// Event streams hold a worker each, and so does an idle kept-alive connection until its
+// time-out; the rest serve the commands.
+constexpr size_t kThreads = 128;
+constexpr size_t kMaxViewers = 48;
+constexpr time_t kKeepAliveSeconds = 2;
 constexpr auto kStreamIdle = std::chrono::milliseconds(1000);
 constexpr int64_t kMaxPreviewCount = 1000;
 constexpr double kMaxPreviewCoordinate = 1e6;
@@ -146,6 +149,7 @@ class Server {
       : console_(console), listen_(std::move(listen)), token_(std::move(token)) {
     http_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     http_.set_payload_max_length(kMaxBody);
+    http_.set_keep_alive_timeout(kKeepAliveSeconds);
     http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       return admitted(req, res) ? httplib::Server::HandlerResponse::Unhandled
                                 : httplib::Server::HandlerResponse::Handled;
@@ -212,7 +216,7 @@ class Server {
       return false;
     }
     const std::string type = req.get_header_value("Content-Type");
-    if (type.rfind("application/json", 0) != 0) {
+    if (type != "application/json" && type.rfind("application/json;", 0) != 0) {
       refuse(res, 415, "commands are JSON (Content-Type: application/json)");
       return false;
     }

@@ -48,6 +48,10 @@ def main():
         refused("Host with another port", 403, "GET", "/", headers={"Host": "127.0.0.1:1"})
         refused("form post instead of JSON", 415, "POST", "/api/move", raw=b"axis=0&distance=5",
                 headers={"Content-Type": "application/x-www-form-urlencoded"})
+        for kind in ("text/plain", "application/jsonx", None):
+            # text/plain is what a cross-site page may send without asking first
+            refused("JSON sent as %s" % kind, 415, "POST", "/api/move", {"axis": 0, "distance": 5},
+                    headers={"Content-Type": kind})
         refused("GET cannot move", 404, "GET", "/api/move?axis=0&distance=5")
         refused("malformed JSON", 400, "POST", "/api/move", raw=b'{"axis": 0, "distance": ')
         refused("a JSON array, not an object", 400, "POST", "/api/move", raw=b"[0, 5]")
