@@ -198,13 +198,14 @@ void Console::run() {
     // renewed ends when its lease does, not up to a cycle later.
     for (;;) {
       auto wake = next;
+      const uint64_t seen = jogs_started_.load();
       {
         std::lock_guard<std::mutex> lock(command_mutex_);
         for (const auto& [axis, jog] : jogs_) wake = std::min(wake, jog.until);
       }
       {
         std::unique_lock<std::mutex> lock(wake_mutex_);
-        wake_.wait_until(lock, wake, [this] { return !running_; });
+        wake_.wait_until(lock, wake, [&] { return !running_ || jogs_started_.load() != seen; });
       }
       if (!running_ || Clock::now() >= next) break;
       end_lapsed_jogs();
@@ -453,7 +454,14 @@ Reply Console::jog(const Json& body) {
     return {200, result};
   }
   int code = exchange([&] { return pax_vmove(connect_no_, axis, dir); });
-  if (code == 0) jogs_[axis] = {static_cast<uint64_t>(viewer), dir, until};
+  if (code == 0) {
+    jogs_[axis] = {static_cast<uint64_t>(viewer), dir, until};
+    {
+      std::lock_guard<std::mutex> wake_lock(wake_mutex_);
+      ++jogs_started_;
+    }
+    wake_.notify_all();  // its lease may end before the next cycle
+  }
   mark_stale(done_slot(axis));
   return {200, call_result(code, describe_call("pax_vmove", connect_no_, axis, dir))};
 }

@@ -127,6 +127,7 @@ class Console {
 
   std::atomic<uint64_t> exchanges_{0};
   std::atomic<uint64_t> cycles_{0};
+  std::atomic<uint64_t> jogs_started_{0};  // wakes the poll thread to watch a new lease
   std::atomic<bool> running_{false};
   std::mutex wake_mutex_;
   std::condition_variable wake_;

@@ -153,6 +153,22 @@ def main():
     finally:
         console.close()
 
+    # With a slow poll cycle the lease still ends a jog on time.
+    console = Console(args.paxctl, sim.port, "--ms", "1000")
+    try:
+        stream = Stream(console)
+        mark = sim.mark()
+        status, reply = console.post("/api/jog", {"axis": 0, "dir": "+", "viewer": stream.viewer})
+        started = time.monotonic()
+        time.sleep(0.5)
+        stops = [t for t, _, c in sim.since(mark) if c == STOP_DECELERATE]
+        check(status == 200 and reply["code"] == 0 and stops and stops[0] - started <= 0.2,
+              "with a 1 s poll cycle an unrenewed jog stops within 200 ms (after %s ms)" %
+              (round((stops[0] - started) * 1000) if stops else None))
+        stream.close()
+    finally:
+        console.close()
+
     # Another address than 127.0.0.1 needs a token; one is made and printed when none is given.
     console = Console(args.paxctl, sim.port, listen_host="127.0.0.2")
     try:
