@@ -33,6 +33,10 @@ struct Options {
   uint32_t count = 0;  // 0: until interrupted
   uint16_t file_type = 0;
   std::string eni;  // map: an ENI file to download first
+  std::string listen = "127.0.0.1:8080";  // serve
+  std::string token;                      // serve: required of every state-changing request
+  uint32_t period_ms = 50;                // serve, record: poll period
+  double duration_s = 0;                  // record: 0 until interrupted
 };
 
 // Conversions of command-line words; what names the word in the error message.

@@ -13,6 +13,7 @@
 #include "path.h"
 #include "files_eni.h"
 #include "report.h"
+#include "serve.h"
 
 namespace paxctl {
 namespace {
@@ -72,6 +73,21 @@ const OptionSpec kOptions[] = {
      }},
     {"eni", "PATH", "map: download this ENI file to the controller first (file type 200)",
      [](Options& o, const std::string& v) { o.eni = v; }},
+    {"listen", "ADDR:PORT", "serve: address of the console (default 127.0.0.1:8080; port 0 picks a free one);\n"
+     "                     any other than 127.0.0.1 needs a token (--token, else one is made and printed)",
+     [](Options& o, const std::string& v) { o.listen = v; }},
+    {"token", "TEXT", "serve: the token every state-changing request must carry (header X-Pax-Token)",
+     [](Options& o, const std::string& v) {
+       if (v.size() < 8) throw UsageError("--token must have at least 8 characters");
+       o.token = v;
+     }},
+    {"ms", "N", "serve, record: poll period in ms, 5 to 60000 (default 50)",
+     [](Options& o, const std::string& v) { o.period_ms = static_cast<uint32_t>(parse_integer(v, "--ms", 5, 60000)); }},
+    {"for", "S", "record: seconds to record (default: until Ctrl-C)",
+     [](Options& o, const std::string& v) {
+       o.duration_s = parse_double(v, "--for");
+       if (o.duration_s <= 0 || o.duration_s > 1e7) throw UsageError("--for must be above 0 and at most 1e7");
+     }},
 };
 
 struct CommandSpec {
@@ -127,6 +143,12 @@ const CommandSpec kCommands[] = {
      true, run_para_upload},
     {"para-download", "para-download FILE", "apply the parameter file FILE (written by para-upload) to the controller",
      1, 1, "", true, run_para_download},
+    {"serve", "serve [--listen ADDR:PORT] [--token TEXT] [--ms N]",
+     "browser console of the controller: live axes, IO, jog, point moves, scope, path preview", 0, 0,
+     "listen token ms", true, run_serve},
+    {"record", "record AXES [--ms N] [--for S] -o FILE.csv",
+     "sample command position and speed of AXES (0,1,... or all) into CSV (-o - : standard output)", 1, 3,
+     "ms for", true, run_record},
 };
 
 const OptionSpec* find_option(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -381,6 +382,26 @@ void write_svg(std::FILE* out, const Drawing& d) {
 }
 
 }  // namespace
+
+std::string path_svg(const std::vector<std::string>& words) {
+  const Request r = parse(words);
+  Drawing d;
+  if (r.shape == "rect")
+    d = rectangle(r);
+  else if (r.shape == "spiral")
+    d = spiral(r);
+  else
+    throw UsageError("the preview draws rect or spiral, not \"" + r.shape + "\"");
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  if (out == nullptr) throw ToolFailed("no memory for the drawing");
+  write_svg(out, d);
+  std::fclose(out);
+  std::string svg(text, size);
+  std::free(text);
+  return svg;
+}
 
 int run_path(const Options& options) {
   const Request r = parse(options.args);
