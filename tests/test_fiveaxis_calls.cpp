@@ -159,6 +159,13 @@ TEST_F(FiveAxis, ToolPositionReadsTheListedAxesAndZeroFillsTheRestOfTheJoints) {
          return pax_rtcp_get_actual_pos(kConn, 1, 2, all, out);
        },
        {}, {}, 2, {}},
+      {"an axis that cannot travel as a byte is refused before the first read", {},
+       [] {
+         const uint16_t listed[] = {0, 300};
+         double out[5];
+         return pax_rtcp_get_command_pos(kConn, 1, 2, listed, out);
+       },
+       {}, {}, 2, {}},
   };
   run(rows);
 }

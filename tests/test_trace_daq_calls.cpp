@@ -216,6 +216,10 @@ TEST_F(TraceDaq, TraceLines) {
        "pax_trace_set_config:ConnectNo:7,trace_cycle:-1,lost_handle:2,trace_type:3,trigger_object_index:4,"
        "trigger_type:5,mask:6,condition:1F,return:0",
        [] { pax_trace_set_config(kConn, -1, 2, 3, 4, 5, 6, 0x1F); }},
+      {"config: the condition's %X shows its low word and the result stays in place",
+       "pax_trace_set_config:ConnectNo:7,trace_cycle:0,lost_handle:0,trace_type:0,trigger_object_index:0,"
+       "trigger_type:0,mask:0,condition:ABCD0002,return:0",
+       [] { pax_trace_set_config(kConn, 0, 0, 0, 0, 0, 0, 0x1ABCD0002ull); }},
       {"add object",
        "pax_trace_add_config_object:ConnectNo:7,data_type:1,data_index:24676,data_sub_index:0,slave_id:-1,data_bytes:4,"
        "return:0",

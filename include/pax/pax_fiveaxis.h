@@ -79,8 +79,9 @@ PAX_API uint16_t pax_rtcp_get_workpiece_offset(uint16_t ConnectNo, uint16_t Crd,
                                                double* offset);
 /* Tool position (5 doubles) from the encoder (actual) or command positions of AxisNum (1..5)
  * axes of AxisList: each axis position is read (pax_get_encoder_unit / pax_get_position_unit),
- * the joints from AxisNum on are 0, then forward kinematics. The first failing read ends the
- * call with its result; the inner calls write their own trace lines. */
+ * the joints from AxisNum on are 0, then forward kinematics. A listed axis of 255 (all axes,
+ * which would fill more than one joint) or above gives 2 before any read. The first failing
+ * read ends the call with its result; the inner calls write their own trace lines. */
 PAX_API uint16_t pax_rtcp_get_actual_pos(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum, const uint16_t* AxisList,
                                          double* actual_pos);
 PAX_API uint16_t pax_rtcp_get_command_pos(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum,

@@ -153,9 +153,9 @@ PAX_API uint16_t pax_trace_set_config(uint16_t ConnectNo, int16_t trace_cycle, i
                                                           trigger_object_index, trigger_type, mask, condition);
   trace(rc,
         "%s,L:%u,%s:ConnectNo:%d,trace_cycle:%d,lost_handle:%d,trace_type:%d,trigger_object_index:%d,trigger_type:%d,"
-        "mask:%d,condition:%llX,return:%d\r\n",
+        "mask:%d,condition:%X,return:%d\r\n",
         kTraceSrc, __LINE__, "pax_trace_set_config", ConnectNo, trace_cycle, lost_handle, trace_type,
-        trigger_object_index, trigger_type, mask, static_cast<unsigned long long>(condition), rc);
+        trigger_object_index, trigger_type, mask, static_cast<unsigned>(condition), rc);  // the line shows the low word
   return api_result(rc);
 }
 

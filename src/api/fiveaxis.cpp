@@ -175,7 +175,8 @@ int tool_position(uint16_t connect_no, uint16_t crd, uint16_t axis_num, const ui
   if (bad_connect(connect_no)) return kErrNoConnection;
   if (pos == nullptr || axis_list == nullptr || axis_num < 1 || axis_num > kMaxAxisNum) return kErrArg;
   // Axis 255 asks the position readers for every axis at once: more than one joint holds.
-  if (std::find(axis_list, axis_list + axis_num, kAllAxes) != axis_list + axis_num) return kErrArg;
+  // An axis above it cannot travel; both are refused before the first read.
+  if (std::any_of(axis_list, axis_list + axis_num, [](uint16_t a) { return a >= kAllAxes; })) return kErrArg;
   double joints[kJoints] = {};
   for (uint16_t i = 0; i < axis_num; ++i) {
     const uint16_t rc = read(connect_no, axis_list[i], &joints[i]);
