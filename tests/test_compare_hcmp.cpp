@@ -33,6 +33,7 @@ TEST_F(Hcmp, SettingsOfTheOneAxisChannel) {
        [] { return pax_hcmp_set_config(kConn, 0, 1, 1, 0, static_cast<long>(0x100000000LL)); }, {}, {}, 2, nullptr},
       {"config negative time", nullptr, [] { return pax_hcmp_set_config(kConn, 0, 1, 1, 0, -1); }, {}, {}, 2,
        nullptr},
+      {"config connection", nullptr, [] { return pax_hcmp_set_config(300, 0, 1, 1, 0, 5); }, {}, {}, 9, nullptr},
       {"point as f32", nullptr, [] { return pax_hcmp_add_point_unit(kConn, 1, 1.1); }, {},
        {set_packet(75, 1, uint32_t{0x3F8CCCCD})}, 0, nullptr},
       {"point beyond f32", nullptr, [] { return pax_hcmp_add_point_unit(kConn, 1, 1e39); }, {}, {}, 2, nullptr},
@@ -162,6 +163,8 @@ TEST_F(Hcmp, TwoAxisChannel) {
       {"config axis past the card", nullptr,
        [] { return pax_hcmp_2d_set_config_unit(kConn, 1, 2, 0, 1, 0.5, kAxes, 0, 0.25, 1, 700); }, {}, {}, 2,
        nullptr},
+      {"config connection", nullptr,
+       [] { return pax_hcmp_2d_set_config_unit(300, 1, 2, 0, 1, 0.5, 3, 0, 0.25, 1, 700); }, {}, {}, 9, nullptr},
       {"config tolerance not finite", nullptr,
        [] {
          return pax_hcmp_2d_set_config_unit(kConn, 1, 2, 0, 1, std::numeric_limits<double>::quiet_NaN(), 1, 0, 0,

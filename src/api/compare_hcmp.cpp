@@ -69,6 +69,7 @@ int get_u8(uint16_t connect_no, uint16_t id, uint16_t hcmp, uint16_t* out) {
 
 int set_config(uint16_t connect_no, uint16_t hcmp, uint16_t axis, uint16_t cmp_source, uint16_t cmp_logic,
                long time) {
+  if (bad_connect(connect_no)) return kErrNoConnection;
   if (check_axis(connect_no, axis) != kOk || !fits_u32(time) || !fit_bytes(cmp_source, cmp_logic)) return kErrArg;
   int rc = set_u8(connect_no, setting::kHcmpAxis, hcmp, axis);
   if (rc == kOk) rc = RVPAX_SetSettinguint32(connect_no, setting::kHcmpPulseTime, hcmp, static_cast<uint32_t>(time));
@@ -243,6 +244,7 @@ int fifo_2d_table(uint16_t connect_no, uint16_t hcmp, uint16_t num, const double
 
 int set_config_2d(uint16_t connect_no, uint16_t hcmp, uint16_t mode, uint16_t x_axis, uint16_t x_source,
                   double x_error, uint16_t y_axis, uint16_t y_source, double y_error, uint16_t logic, uint32_t time) {
+  if (bad_connect(connect_no)) return kErrNoConnection;
   float xe = 0, ye = 0;
   if (check_axis(connect_no, x_axis) != kOk || check_axis(connect_no, y_axis) != kOk) return kErrArg;
   if (!to_f32(x_error, xe) || !to_f32(y_error, ye)) return kErrArg;
