@@ -220,6 +220,30 @@ TEST_F(Hcmp, TwoAxisChannel) {
   });
 }
 
+TEST_F(Hcmp, ReaderRequests) {
+  uint16_t u = 0;
+  long l = 0;
+  double d = 0;
+  run({
+      {"fifo mode", nullptr, [&] { return pax_hcmp_fifo_get_mode(kConn, 3, &u); }, {{291, 0, {1}}},
+       {packet(291, {3})}, 0, nullptr},
+      {"fifo state", nullptr, [&] { return pax_hcmp_fifo_get_state(kConn, 3, &l); },
+       {{292, 0, le(uint32_t{1}, uint32_t{0})}}, {packet(292, {3})}, 0, nullptr},
+      {"2d fifo mode", nullptr, [&] { return pax_hcmp_2d_fifo_get_mode(kConn, 2, &u); }, {{571, 0, {1}}},
+       {packet(571, {2})}, 0, nullptr},
+      {"2d config", nullptr,
+       [] {
+         return pax_hcmp_2d_get_config_unit(kConn, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+       },
+       {{527, 0, Bytes(19, 0)}}, {packet(527, {1})}, 0, nullptr},
+      {"2d pwm", nullptr, [] { return pax_hcmp_2d_get_pwmoutput(kConn, 2, nullptr, nullptr, nullptr, nullptr); },
+       {{533, 0, le(uint32_t{4}, 0, 0, 0, 0)}}, {packet(533, le(uint32_t{2}))}, 0, nullptr},
+      {"ratio", nullptr, [&] { return pax_cmp_fifo_get_hcmp2d_pos_ratio(kConn, 3, 1, &d, &d); },
+       {{631, 0, Bytes(16, 0)}}, {packet(631, {3, 1})}, 0, nullptr},
+  });
+}
+
 TEST_F(Hcmp, ReadersAgainstExactShortAndEmptyReplies) {
   long l1, l2;
   double d1, d2;
