@@ -2,6 +2,7 @@
 // points, FIFO batches and table loads, two-axis configuration and points, the PWM output,
 // pin and ratio, every reader against an exact, a short and an empty reply, and the trace
 // lines with their "always" and "on success" rules.
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -136,6 +137,43 @@ TEST_F(Hcmp, FifoPointsAndBatches) {
       {"fifo channel above a byte", nullptr, [] { return pax_hcmp_fifo_clear_points(kConn, 256); }, {}, {}, 2,
        nullptr},
   });
+}
+
+// A controller may report more free places than a u16 count of points can reach: the largest
+// table still goes out once, in order, and the load ends after its last batch.
+TEST_F(Hcmp, LargestTableLoadsEndAfterTheirLastBatch) {
+  constexpr uint16_t kMost = 65535;
+  const std::vector<double> x(kMost, 1.0);
+  const std::vector<double> y(kMost, 2.0);
+  struct Case {
+    const char* name;
+    uint16_t state, add;
+    size_t batches;
+    std::function<uint16_t()> load;
+  };
+  const Case cases[] = {
+      {"one axis", 292, 293, 656, [&] { return pax_hcmp_fifo_add_table(kConn, 1, kMost, x.data()); }},
+      {"two axes", 572, 573, 1311,
+       [&] { return pax_hcmp_2d_fifo_add_table_unit(kConn, 1, kMost, x.data(), y.data(), 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t batches = 0;
+    std::vector<uint32_t> sizes;
+    fake.on_reply(c.state, 0, le(uint32_t{1}, uint32_t{100000}));
+    // A batch beyond the table is refused, so a load that starts over shows in its result.
+    fake.on(c.add, [&](const Request& q) {
+      const Bytes b = q.payload();
+      sizes.push_back(b.size() >= 8 ? static_cast<uint32_t>(b[4] | b[5] << 8) : 0);
+      return reply(q, ++batches > c.batches ? 19 : 0);
+    });
+    EXPECT_EQ(c.load(), 0);
+    EXPECT_EQ(batches, c.batches);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), 35u);  // 65535 = 655 x 100 + 35 = 1310 x 50 + 35
+    fake.on(c.add, FakeController::Handler{});
+    fake.on(c.state, FakeController::Handler{});
+  }
 }
 
 TEST_F(Hcmp, TwoAxisChannel) {

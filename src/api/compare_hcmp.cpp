@@ -214,9 +214,10 @@ int load_fifo(uint16_t connect_no, uint16_t (*state)(uint16_t, uint16_t, long*),
   const int state_rc = state(connect_no, hcmp, &free_places);
   if (state_rc != kOk) return state_rc;
   if (num > free_places) return kErrArg;
-  for (uint16_t sent = 0; sent < num; sent = static_cast<uint16_t>(sent + b)) {
-    const uint16_t k = num - sent < b ? static_cast<uint16_t>(num - sent) : b;
-    const int rc = add(sent, k);
+  // Counted wider than num: near 65535 a u16 would wrap and start the table over.
+  for (uint32_t sent = 0; sent < num; sent += b) {
+    const auto k = static_cast<uint16_t>(num - sent < b ? num - sent : b);
+    const int rc = add(static_cast<uint16_t>(sent), k);
     if (rc != kOk) return rc;
   }
   return kOk;
