@@ -402,6 +402,17 @@ TEST_F(Hcmp, ReadersAgainstExactShortAndEmptyReplies) {
   fake.on_reply(533, 0, le(uint32_t{5}, 1, 2, 3, 4, 5));
   EXPECT_EQ(pax_hcmp_2d_get_pwmoutput(kConn, 1, &u1, &d1, &d2, &u2), 2);
   EXPECT_EQ(u1, 0);
+  // A channel that cannot travel is refused before any exchange, and the output keeps its value.
+  clear();
+  l1 = 77;
+  EXPECT_EQ(pax_hcmp_fifo_get_state(kConn, 256, &l1), 2);
+  EXPECT_EQ(pax_hcmp_2d_fifo_get_state(kConn, 256, &l1), 2);
+  EXPECT_EQ(l1, 77);
+  uint32_t count = 77;
+  EXPECT_EQ(RVPAX_Motion_Compare_GetPointsRunned(kConn, 256, &count), 2);
+  EXPECT_EQ(RVPAX_Motion_Compare_GetPointsSpace(kConn, 256, &count), 2);
+  EXPECT_EQ(count, 77u);
+  EXPECT_TRUE(packets().empty());
   // Byte runs longer than their field.
   fake.on_reply(291, 0, {1, 2});
   EXPECT_EQ(pax_hcmp_fifo_get_mode(kConn, 1, &u3), 100);

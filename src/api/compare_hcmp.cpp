@@ -153,13 +153,12 @@ int send_hcmp_byte(uint16_t connect_no, uint16_t command, uint16_t hcmp) {
   return RVPAX_SendDataNMsg(connect_no, command, &b, 1);
 }
 
-// The free places of a FIFO as one counted word; *free_places is 0 when the read fails.
+// The free places of a FIFO as one counted word; *free_places is 0 when the exchange fails.
 int fifo_state(uint16_t connect_no, uint16_t command, uint16_t hcmp, long* free_places) {
+  if (!fit_bytes(hcmp)) return kErrArg;  // no exchange: the output keeps its value
   uint32_t word = 0;
   uint32_t n = 0;
-  int rc = fit_bytes(hcmp)
-               ? RVPAX_Send8GetData32NMsg(connect_no, command, static_cast<uint8_t>(hcmp), &word, 1, &n)
-               : kErrArg;
+  int rc = RVPAX_Send8GetData32NMsg(connect_no, command, static_cast<uint8_t>(hcmp), &word, 1, &n);
   if (rc == kOk && n != 1) rc = kErrReply;
   if (free_places != nullptr) *free_places = rc == kOk ? static_cast<long>(word) : 0;
   return rc;
