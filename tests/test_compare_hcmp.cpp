@@ -2,6 +2,7 @@
 // points, FIFO batches and table loads, two-axis configuration and points, the PWM output,
 // pin and ratio, every reader against an exact, a short and an empty reply, and the trace
 // lines with their "always" and "on success" rules.
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -33,6 +34,7 @@ TEST_F(Hcmp, SettingsOfTheOneAxisChannel) {
        [] { return pax_hcmp_set_config(kConn, 0, 1, 1, 0, static_cast<long>(0x100000000LL)); }, {}, {}, 2, nullptr},
       {"config negative time", nullptr, [] { return pax_hcmp_set_config(kConn, 0, 1, 1, 0, -1); }, {}, {}, 2,
        nullptr},
+      {"config connection", nullptr, [] { return pax_hcmp_set_config(300, 0, 1, 1, 0, 5); }, {}, {}, 9, nullptr},
       {"point as f32", nullptr, [] { return pax_hcmp_add_point_unit(kConn, 1, 1.1); }, {},
        {set_packet(75, 1, uint32_t{0x3F8CCCCD})}, 0, nullptr},
       {"point beyond f32", nullptr, [] { return pax_hcmp_add_point_unit(kConn, 1, 1e39); }, {}, {}, 2, nullptr},
@@ -137,6 +139,43 @@ TEST_F(Hcmp, FifoPointsAndBatches) {
   });
 }
 
+// A controller may report more free places than a u16 count of points can reach: the largest
+// table still goes out once, in order, and the load ends after its last batch.
+TEST_F(Hcmp, LargestTableLoadsEndAfterTheirLastBatch) {
+  constexpr uint16_t kMost = 65535;
+  const std::vector<double> x(kMost, 1.0);
+  const std::vector<double> y(kMost, 2.0);
+  struct Case {
+    const char* name;
+    uint16_t state, add;
+    size_t batches;
+    std::function<uint16_t()> load;
+  };
+  const Case cases[] = {
+      {"one axis", 292, 293, 656, [&] { return pax_hcmp_fifo_add_table(kConn, 1, kMost, x.data()); }},
+      {"two axes", 572, 573, 1311,
+       [&] { return pax_hcmp_2d_fifo_add_table_unit(kConn, 1, kMost, x.data(), y.data(), 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t batches = 0;
+    std::vector<uint32_t> sizes;
+    fake.on_reply(c.state, 0, le(uint32_t{1}, uint32_t{100000}));
+    // A batch beyond the table is refused, so a load that starts over shows in its result.
+    fake.on(c.add, [&](const Request& q) {
+      const Bytes b = q.payload();
+      sizes.push_back(b.size() >= 8 ? static_cast<uint32_t>(b[4] | b[5] << 8) : 0);
+      return reply(q, ++batches > c.batches ? 19 : 0);
+    });
+    EXPECT_EQ(c.load(), 0);
+    EXPECT_EQ(batches, c.batches);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), 35u);  // 65535 = 655 x 100 + 35 = 1310 x 50 + 35
+    fake.on(c.add, FakeController::Handler{});
+    fake.on(c.state, FakeController::Handler{});
+  }
+}
+
 TEST_F(Hcmp, TwoAxisChannel) {
   std::vector<double> x(120), y(120);
   for (size_t i = 0; i < x.size(); ++i) {
@@ -162,6 +201,8 @@ TEST_F(Hcmp, TwoAxisChannel) {
       {"config axis past the card", nullptr,
        [] { return pax_hcmp_2d_set_config_unit(kConn, 1, 2, 0, 1, 0.5, kAxes, 0, 0.25, 1, 700); }, {}, {}, 2,
        nullptr},
+      {"config connection", nullptr,
+       [] { return pax_hcmp_2d_set_config_unit(300, 1, 2, 0, 1, 0.5, 3, 0, 0.25, 1, 700); }, {}, {}, 9, nullptr},
       {"config tolerance not finite", nullptr,
        [] {
          return pax_hcmp_2d_set_config_unit(kConn, 1, 2, 0, 1, std::numeric_limits<double>::quiet_NaN(), 1, 0, 0,
@@ -214,6 +255,30 @@ TEST_F(Hcmp, TwoAxisChannel) {
        [] { return pax_hcmp_get_current_state_unit(kConn, 4, nullptr, nullptr, nullptr); }, {}, {}, 2, nullptr},
       {"current state connection", nullptr,
        [] { return pax_hcmp_get_current_state_unit(300, 0, nullptr, nullptr, nullptr); }, {}, {}, 2, nullptr},
+  });
+}
+
+TEST_F(Hcmp, ReaderRequests) {
+  uint16_t u = 0;
+  long l = 0;
+  double d = 0;
+  run({
+      {"fifo mode", nullptr, [&] { return pax_hcmp_fifo_get_mode(kConn, 3, &u); }, {{291, 0, {1}}},
+       {packet(291, {3})}, 0, nullptr},
+      {"fifo state", nullptr, [&] { return pax_hcmp_fifo_get_state(kConn, 3, &l); },
+       {{292, 0, le(uint32_t{1}, uint32_t{0})}}, {packet(292, {3})}, 0, nullptr},
+      {"2d fifo mode", nullptr, [&] { return pax_hcmp_2d_fifo_get_mode(kConn, 2, &u); }, {{571, 0, {1}}},
+       {packet(571, {2})}, 0, nullptr},
+      {"2d config", nullptr,
+       [] {
+         return pax_hcmp_2d_get_config_unit(kConn, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+       },
+       {{527, 0, Bytes(19, 0)}}, {packet(527, {1})}, 0, nullptr},
+      {"2d pwm", nullptr, [] { return pax_hcmp_2d_get_pwmoutput(kConn, 2, nullptr, nullptr, nullptr, nullptr); },
+       {{533, 0, le(uint32_t{4}, 0, 0, 0, 0)}}, {packet(533, le(uint32_t{2}))}, 0, nullptr},
+      {"ratio", nullptr, [&] { return pax_cmp_fifo_get_hcmp2d_pos_ratio(kConn, 3, 1, &d, &d); },
+       {{631, 0, Bytes(16, 0)}}, {packet(631, {3, 1})}, 0, nullptr},
   });
 }
 
@@ -337,6 +402,17 @@ TEST_F(Hcmp, ReadersAgainstExactShortAndEmptyReplies) {
   fake.on_reply(533, 0, le(uint32_t{5}, 1, 2, 3, 4, 5));
   EXPECT_EQ(pax_hcmp_2d_get_pwmoutput(kConn, 1, &u1, &d1, &d2, &u2), 2);
   EXPECT_EQ(u1, 0);
+  // A channel that cannot travel is refused before any exchange, and the output keeps its value.
+  clear();
+  l1 = 77;
+  EXPECT_EQ(pax_hcmp_fifo_get_state(kConn, 256, &l1), 2);
+  EXPECT_EQ(pax_hcmp_2d_fifo_get_state(kConn, 256, &l1), 2);
+  EXPECT_EQ(l1, 77);
+  uint32_t count = 77;
+  EXPECT_EQ(RVPAX_Motion_Compare_GetPointsRunned(kConn, 256, &count), 2);
+  EXPECT_EQ(RVPAX_Motion_Compare_GetPointsSpace(kConn, 256, &count), 2);
+  EXPECT_EQ(count, 77u);
+  EXPECT_TRUE(packets().empty());
   // Byte runs longer than their field.
   fake.on_reply(291, 0, {1, 2});
   EXPECT_EQ(pax_hcmp_fifo_get_mode(kConn, 1, &u3), 100);

@@ -88,6 +88,25 @@ TEST_F(Compare, RequestPackets) {
   });
 }
 
+TEST_F(Compare, ReaderRequestsNameTheirTargetInOneByte) {
+  double pos[2];
+  uint32_t count;
+  run({
+      {"config", nullptr, [] { return pax_compare_get_config(kConn, 2, nullptr, nullptr); }, {{91, 0, {1, 0, 0}}},
+       {packet(91, {2})}, 0, nullptr},
+      {"config extern", nullptr, [] { return pax_compare_get_config_extern(kConn, nullptr, nullptr); },
+       {{91, 0, {1, 0, 0}}}, {packet(91, {255})}, 0, nullptr},
+      {"current point", nullptr, [&] { return pax_compare_get_current_point_unit(kConn, 3, pos); },
+       {{88, 0, Bytes(16, 0)}}, {packet(88, {3})}, 0, nullptr},
+      {"current point extern", nullptr, [&] { return pax_compare_get_current_point_extern_unit(kConn, pos); },
+       {{88, 0, Bytes(16, 0)}}, {packet(88, {255})}, 0, nullptr},
+      {"points runned", nullptr, [&] { return pax_compare_get_points_runned(kConn, 1, &count); },
+       {{89, 0, le(uint32_t{0})}}, {packet(89, {1})}, 0, nullptr},
+      {"points remained extern", nullptr, [&] { return pax_compare_get_points_remained_extern(kConn, &count); },
+       {{90, 0, le(uint16_t{0})}}, {packet(90, {255})}, 0, nullptr},
+  });
+}
+
 TEST_F(Compare, FifoTableGoesOutInPacketsOfThirty) {
   std::vector<int64_t> v(65);
   for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int64_t>(i) - 10 + (int64_t{1} << 32);

@@ -25,6 +25,20 @@ TEST_F(Gear, RequestPackets) {
                        uint64_t{0x1122334455667788ull}))},
        0, nullptr},
       {"gear out", nullptr, [] { return pax_gear_out(kConn, 1); }, {}, {packet(548, {1})}, 0, nullptr},
+      // The readers name the axis in one byte.
+      {"gear in read", nullptr,
+       [] { return pax_gear_in_read(kConn, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+       {{542, 0, Bytes(43, 0)}}, {packet(542, {3})}, 0, nullptr},
+      {"gear in pos read", nullptr,
+       [] {
+         return pax_gear_in_pos_read(kConn, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+       },
+       {{545, 0, Bytes(75, 0)}}, {packet(545, {2})}, 0, nullptr},
+      {"gear state", nullptr, [] { return pax_gear_in_state(kConn, 1, nullptr); }, {{546, 0, {1}}},
+       {packet(546, {1})}, 0, nullptr},
+      {"gear aborted state", nullptr, [] { return pax_get_gear_aborted_state(kConn, 3, nullptr); }, {{547, 0, {0}}},
+       {packet(547, {3})}, 0, nullptr},
       {"refused", nullptr, [] { return pax_gear_out(kConn, 1); }, {{548, 17, {}}}, {packet(548, {1})}, 17, nullptr},
       // Gears answer 2, not 9, for a connection number above 254.
       {"gear in connection", nullptr, [] { return pax_gear_in(300, 0, 0, 0, 0, 0, 0, 0, 0, 0); }, {}, {}, 2,

@@ -233,19 +233,17 @@ PAX_API int RVPAX_Motion_Compare_GetCurPoint(uint16_t connect_no, uint16_t targe
 }
 
 PAX_API int RVPAX_Motion_Compare_GetPointsRunned(uint16_t connect_no, uint16_t target, uint32_t* count) {
+  if (!pax::fit_bytes(target)) return kErrArg;  // no exchange: the output keeps its value
   uint32_t v = 0;
-  const int rc =
-      pax::fit_bytes(target) ? RVPAX_Send8GetData32Msg(connect_no, pax::kCmdRunned, static_cast<uint8_t>(target), &v)
-                             : kErrArg;
+  const int rc = RVPAX_Send8GetData32Msg(connect_no, pax::kCmdRunned, static_cast<uint8_t>(target), &v);
   if (count != nullptr) *count = rc == kOk ? v : 0;
   return rc;
 }
 
 PAX_API int RVPAX_Motion_Compare_GetPointsSpace(uint16_t connect_no, uint16_t target, uint32_t* count) {
+  if (!pax::fit_bytes(target)) return kErrArg;  // no exchange: the output keeps its value
   uint16_t v = 0;
-  const int rc =
-      pax::fit_bytes(target) ? RVPAX_Send8GetData16Msg(connect_no, pax::kCmdSpace, static_cast<uint8_t>(target), &v)
-                             : kErrArg;
+  const int rc = RVPAX_Send8GetData16Msg(connect_no, pax::kCmdSpace, static_cast<uint8_t>(target), &v);
   if (count != nullptr) *count = rc == kOk ? v : 0;
   return rc;
 }

@@ -69,6 +69,7 @@ int get_u8(uint16_t connect_no, uint16_t id, uint16_t hcmp, uint16_t* out) {
 
 int set_config(uint16_t connect_no, uint16_t hcmp, uint16_t axis, uint16_t cmp_source, uint16_t cmp_logic,
                long time) {
+  if (bad_connect(connect_no)) return kErrNoConnection;
   if (check_axis(connect_no, axis) != kOk || !fits_u32(time) || !fit_bytes(cmp_source, cmp_logic)) return kErrArg;
   int rc = set_u8(connect_no, setting::kHcmpAxis, hcmp, axis);
   if (rc == kOk) rc = RVPAX_SetSettinguint32(connect_no, setting::kHcmpPulseTime, hcmp, static_cast<uint32_t>(time));
@@ -152,13 +153,12 @@ int send_hcmp_byte(uint16_t connect_no, uint16_t command, uint16_t hcmp) {
   return RVPAX_SendDataNMsg(connect_no, command, &b, 1);
 }
 
-// The free places of a FIFO as one counted word; *free_places is 0 when the read fails.
+// The free places of a FIFO as one counted word; *free_places is 0 when the exchange fails.
 int fifo_state(uint16_t connect_no, uint16_t command, uint16_t hcmp, long* free_places) {
+  if (!fit_bytes(hcmp)) return kErrArg;  // no exchange: the output keeps its value
   uint32_t word = 0;
   uint32_t n = 0;
-  int rc = fit_bytes(hcmp)
-               ? RVPAX_Send8GetData32NMsg(connect_no, command, static_cast<uint8_t>(hcmp), &word, 1, &n)
-               : kErrArg;
+  int rc = RVPAX_Send8GetData32NMsg(connect_no, command, static_cast<uint8_t>(hcmp), &word, 1, &n);
   if (rc == kOk && n != 1) rc = kErrReply;
   if (free_places != nullptr) *free_places = rc == kOk ? static_cast<long>(word) : 0;
   return rc;
@@ -213,9 +213,10 @@ int load_fifo(uint16_t connect_no, uint16_t (*state)(uint16_t, uint16_t, long*),
   const int state_rc = state(connect_no, hcmp, &free_places);
   if (state_rc != kOk) return state_rc;
   if (num > free_places) return kErrArg;
-  for (uint16_t sent = 0; sent < num; sent = static_cast<uint16_t>(sent + b)) {
-    const uint16_t k = num - sent < b ? static_cast<uint16_t>(num - sent) : b;
-    const int rc = add(sent, k);
+  // Counted wider than num: near 65535 a u16 would wrap and start the table over.
+  for (uint32_t sent = 0; sent < num; sent += b) {
+    const auto k = static_cast<uint16_t>(num - sent < b ? num - sent : b);
+    const int rc = add(static_cast<uint16_t>(sent), k);
     if (rc != kOk) return rc;
   }
   return kOk;
@@ -243,6 +244,7 @@ int fifo_2d_table(uint16_t connect_no, uint16_t hcmp, uint16_t num, const double
 
 int set_config_2d(uint16_t connect_no, uint16_t hcmp, uint16_t mode, uint16_t x_axis, uint16_t x_source,
                   double x_error, uint16_t y_axis, uint16_t y_source, double y_error, uint16_t logic, uint32_t time) {
+  if (bad_connect(connect_no)) return kErrNoConnection;
   float xe = 0, ye = 0;
   if (check_axis(connect_no, x_axis) != kOk || check_axis(connect_no, y_axis) != kOk) return kErrArg;
   if (!to_f32(x_error, xe) || !to_f32(y_error, ye)) return kErrArg;
