@@ -85,6 +85,8 @@ TEST_F(FieldbusScan, ScanAndNodeListRows) {
        text_call(zels_get_vendor_info, 1002), cat(le(int16_t{7}), text_bytes("VendorX"))},
       {"slave name", 1041, le(uint16_t{3}), cat(le(uint16_t{4}), text_bytes("Dr-1")),
        text_call(zels_get_slave_name_info, 3), cat(le(int16_t{4}), text_bytes("Dr-1")), 0, true, 503, 0},
+      {"slave type", 1040, le(uint16_t{5}), cat(le(uint16_t{3}), text_bytes("T-9")),
+       text_call(zels_get_slave_type_info, 5), cat(le(int16_t{3}), text_bytes("T-9")), 0, true, 503, 0},
   });
 }
 

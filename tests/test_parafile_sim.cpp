@@ -92,6 +92,18 @@ TEST(ParaNames, PathToAbsCopiesAtMost255Characters) {
   EXPECT_EQ(Path_To_Abs("a", nullptr), 2);
 }
 
+// A connection that was never opened has an empty card record: no axis to read and
+// nothing to apply would otherwise pass for a completed upload or download.
+TEST(ParaFileClosed, AConnectionThatIsNotOpenGivesNineAndWritesNothing) {
+  constexpr uint16_t kClosed = 200;
+  Scratch s;
+  const std::string f = s / "p.ini";
+  EXPECT_EQ(pax_upload_parafile(kClosed, f.c_str()), 9);
+  EXPECT_FALSE(fs::exists(f));
+  spit(f, "[CardInf]\nFileValid = 65278\n[ParaAxis0]\nPulseUnit = 2\n");
+  EXPECT_EQ(pax_download_parafile(kClosed, f.c_str()), 9);
+}
+
 // A virtual controller with a chosen number of axes.
 class ParaFileSim : public ::testing::Test {
  protected:

@@ -34,9 +34,10 @@ PAX_EXTERN_C_BEGIN
 /* Reads every axis and coordinate system out of the controller and writes the file once,
  * through a temporary file renamed into place, only when all of it was read; keys and
  * sections of an existing file that are not rewritten stay. Results: 0; 9 ConnectNo above
- * 254; 2 a NULL name, a name longer than 255 characters, an existing file that cannot be
- * read or parsed (nothing sent), or a file that cannot be created; 6 a short write; or
- * base + result (the old file is then untouched). */
+ * 254 or a connection that is not open (nothing written); 2 a NULL name, a name longer
+ * than 255 characters, an existing file that cannot be read or parsed (nothing sent), or a
+ * file that cannot be created; 6 a short write; or base + result (the old file is then
+ * untouched). */
 PAX_API uint16_t pax_upload_parafile(uint16_t ConnectNo, const char* FileName);
 PAX_API uint16_t pax_upload_parafile_ex(uint16_t ConnectNo, const char* FileName);
 
@@ -45,8 +46,9 @@ PAX_API uint16_t pax_upload_parafile_ex(uint16_t ConnectNo, const char* FileName
  * not finite, a pulse equivalent of 0 or a soft limit pair whose negative limit is not below
  * the positive one gives 2 with nothing sent. Sections absent from the file are passed
  * over, keys absent from a section take their defaults; a soft limit pair of 0 and 0 leaves
- * the controller's soft limit as it is. Results: 0; 9; 2 as above; 2104 the file lacks
- * "CardInf" "FileValid" = 65278 (also for a missing or unreadable file); base + result. */
+ * the controller's soft limit as it is. Results: 0; 9 as above (nothing applied); 2 as
+ * above; 2104 the file lacks "CardInf" "FileValid" = 65278 (also for a missing or
+ * unreadable file); base + result. */
 PAX_API uint16_t pax_download_parafile(uint16_t ConnectNo, const char* FileName);
 PAX_API uint16_t pax_download_parafile_ex(uint16_t ConnectNo, const char* FileName);
 

@@ -20,6 +20,7 @@
 #include "support/profile.h"
 #include "support/text.h"
 #include "support/trace.h"
+#include "transport/connection.h"
 
 namespace pax {
 namespace {
@@ -503,8 +504,12 @@ int guarded(Fn fn) {
   }
 }
 
+// A connection that is not open has an empty card record: without this an upload would
+// write a completed file with no axis in it and a download would apply nothing, both as 0.
+bool not_open(uint16_t connect_no) { return open_connection(connect_no) == nullptr; }
+
 int upload(uint16_t connect_no, const char* name) {
-  if (bad_connect(connect_no)) return kErrNoConnection;
+  if (bad_connect(connect_no) || not_open(connect_no)) return kErrNoConnection;
   if (!name_ok(name)) return kErrArg;
   char path[kNameMax + 1];
   Path_To_Abs(name, path);
@@ -525,7 +530,7 @@ int upload(uint16_t connect_no, const char* name) {
 }
 
 int download(uint16_t connect_no, const char* name) {
-  if (bad_connect(connect_no)) return kErrNoConnection;
+  if (bad_connect(connect_no) || not_open(connect_no)) return kErrNoConnection;
   if (!name_ok(name)) return kErrArg;
   char path[kNameMax + 1];
   Path_To_Abs(name, path);
