@@ -202,6 +202,24 @@ TEST_F(GeometryMoves, RectangleRefusals) {
   EXPECT_TRUE(packets().empty());
 }
 
+TEST_F(GeometryMoves, GeneratorsNeedAListOpenedByThisLibrary) {
+  // The stale table entries of a list that was never opened are no current position.
+  card().conti_last_pos[kCrd][0] = 3.0;
+  const double target[] = {10, 4}, mark_pos[] = {10, 0}, start[] = {0, 0}, end[] = {10, 0};
+  const double px[] = {0, 1, 2}, py[] = {0, 1, 0};
+  clear();
+  EXPECT_EQ(pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 0, 0), 2);
+  EXPECT_EQ(pax_conti_helix_move_unit(kConn, kCrd, 2, kXY, start, end, 0, 1, 0, 0), 2);
+  EXPECT_EQ(pax_conti_nurbs_move_unit(kConn, kCrd, kXY, px, py, 3, 2, 0, 0), 2);
+  EXPECT_TRUE(packets().empty());
+  // A refused open leaves it unknown too.
+  fake.once(161, [](const Request& q) { return reply(q, 7); });
+  EXPECT_EQ(pax_conti_open_list(kConn, kCrd, 2, kXY), 7);
+  clear();
+  EXPECT_EQ(pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 0, 0), 2);
+  EXPECT_TRUE(packets().empty());
+}
+
 TEST_F(GeometryMoves, RectangleWaitsForSpaceAndStops) {
   const double target[] = {10, 4}, mark_pos[] = {10, 0};
   open({0, 0, 0, 0});
