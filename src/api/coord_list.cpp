@@ -425,7 +425,7 @@ PAX_API uint16_t pax_get_axis_follow_line_enable(uint16_t ConnectNo, uint16_t ax
   if (axis >= PAX_MAX_AXES || enable == nullptr) return kErrArg;
   uint8_t v = 0;
   const int rc = get_setting_u8(ConnectNo, setting::kFollowLineEnable, axis, v);
-  *enable = v;
+  if (rc == kOk) *enable = v;
   return api_result(rc);
 }
 
