@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint16_t kXY[] = {0, 2};
 constexpr uint16_t kXYZ[] = {0, 2, 3};
+constexpr uint16_t kXX[] = {0, 0};
 constexpr uint16_t kCrd = 1;
 
 struct Pt {
@@ -181,6 +182,10 @@ TEST_F(GeometryMoves, RectangleRefusals) {
        false},
       {"rect_mode 2", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 2, 0, 0); },
        true},
+      {"repeated axis", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXX, target, mark_pos, 3, 0, 1, 0); },
+       true},
+      {"mark beyond i32",
+       [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 1, 1L << 32); }, true},
       {"posi_mode 2", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 2, 0); },
        true},
       {"no width", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, flat, mark_pos, 3, 1, 0, 0); },
@@ -327,6 +332,12 @@ TEST_F(GeometryMoves, HelixRefusals) {
       {"null list", [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, nullptr, start, target, 0, 1, 1, 0); }, 2},
       {"crd 16", [&] { return pax_conti_helix_move_unit(kConn, 16, 2, kXY, start, target, 0, 1, 1, 0); }, 2},
       {"connect_no 255", [&] { return pax_conti_helix_move_unit(255, kCrd, 2, kXY, start, target, 0, 1, 1, 0); }, 9},
+      // Caught before the free-space read, not at the first arc.
+      {"repeated axis", [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, kXX, start, target, 0, 1, 1, 0); }, 2},
+      {"Arc_Dir above a byte",
+       [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, kXY, start, target, 256, 1, 1, 0); }, 2},
+      {"mark beyond i32",
+       [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, kXY, start, target, 0, 1, 1, 1L << 32); }, 2},
   };
   for (const Case& c : cases) {
     clear();

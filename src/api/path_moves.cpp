@@ -53,9 +53,13 @@ bool bad_card_crd(uint16_t connect_no, uint16_t crd) {
   return bad_crd(crd) || card(connect_no).coord_count > PAX_MAX_CRD || crd >= card(connect_no).coord_count;
 }
 
+// What every generated segment would refuse, checked before the first exchange.
+bool fits_i32(long v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
 int rectangle(uint16_t c, uint16_t crd, const uint16_t* axes, const double* target, const double* mark_pos,
               long count, uint16_t rect_mode, uint16_t posi_mode, long mark) {
-  if (rect_mode > 1 || posi_mode > 1 || !finite_array(target, kPlane) || !finite_array(mark_pos, kPlane))
+  if (rect_mode > 1 || posi_mode > 1 || !finite_array(target, kPlane) || !finite_array(mark_pos, kPlane) ||
+      !fits_i32(mark) || check_axis_list(c, kPlane, axes, kPlane) != kOk)
     return kErrArg;
   if (count < 2) return pax_conti_line_unit(c, crd, kPlane, axes, target, posi_mode, mark);
   double s[kPlane];
@@ -79,7 +83,8 @@ int helix(uint16_t c, uint16_t crd, uint16_t n, const uint16_t* axes, const doub
           const double* target_pos, uint16_t arc_dir, long circle, uint16_t posi_mode, long mark) {
   if (int rc = check_crd(c, crd); rc != kOk) return rc;
   if (n < kPlane || n > PAX_MAX_AXES || axes == nullptr || posi_mode > 1 || !finite_array(start_pos, n) ||
-      !finite_array(target_pos, n))
+      !finite_array(target_pos, n) || !fits_i32(mark) || !fit_bytes(arc_dir) ||
+      check_axis_list(c, n, axes, PAX_MAX_AXES) != kOk)
     return kErrArg;
   double start[PAX_MAX_AXES], target[PAX_MAX_AXES], at[PAX_MAX_AXES] = {};
   if (posi_mode == 0 && !current_positions(c, crd, n, axes, at)) return kErrArg;
