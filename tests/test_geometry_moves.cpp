@@ -547,6 +547,17 @@ TEST_F(GeometryMoves, ExtendedLineRefusals) {
     EXPECT_EQ(out.size(), c.traced);
     EXPECT_TRUE(packets().empty());
   }
+
+  // A later plain open, or a board close, ends what the extended lines knew of the list.
+  ASSERT_EQ(pax_conti_open_list(kConn, kCrd, 2, kXY), 0);
+  clear();
+  EXPECT_EQ(pax_conti_line_unit_ex(kConn, kCrd, 2, kXY, p, 1, 0, 2), 2);
+  EXPECT_TRUE(packets().empty());
+  ASSERT_EQ(pax_conti_open_list_ex(kConn, kCrd, 2, kXY), 0);
+  pax::conti_forget_connection(kConn);
+  clear();
+  EXPECT_EQ(pax_conti_line_unit_ex(kConn, kCrd, 2, kXY, p, 1, 0, 2), 2);
+  EXPECT_TRUE(packets().empty());
 }
 
 // ---- every packet finite ----

@@ -134,7 +134,8 @@ PAX_API uint16_t pax_conti_open_list_ex(uint16_t ConnectNo, uint16_t Crd, uint16
  * the nominal end, absolute, when every axis was opened with pax_conti_open_list_ex; else as
  * given). Checks first: 2 without a trace line for an extension with AxisNum other than 2
  * or 3; 2 for an axis at or above axis_count or (extension) not opened with
- * pax_conti_open_list_ex, a non-finite value, or start and end together. The state changes
+ * pax_conti_open_list_ex for the list now open (a later open or board close ends that), a
+ * non-finite value, or start and end together. The state changes
  * only when the first line is accepted: then nominal = end and actual = the point beyond,
  * or the end itself when the second line is refused (its result is returned). */
 PAX_API uint16_t pax_conti_line_unit_ex(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum, const uint16_t* AxisList,

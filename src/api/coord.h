@@ -54,6 +54,9 @@ int conti_send_pending(uint16_t connect_no, uint16_t crd);
 void conti_reset_store(uint16_t connect_no, uint16_t crd);
 // A list being opened: empty store, not broken, no position known yet.
 void conti_list_opened(uint16_t connect_no, uint16_t crd);
+// Changes with every open of the list of (connect_no, crd) and at board start-up and close:
+// state kept for one list is stale once it differs.
+uint32_t conti_open_count(uint16_t connect_no, uint16_t crd);
 // Code that broke the list (0 when it is not broken).
 int conti_broken(uint16_t connect_no, uint16_t crd);
 // Board start-up and close: modes, stores and known positions of the connection go.

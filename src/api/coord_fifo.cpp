@@ -18,6 +18,7 @@ struct FifoStore {
   bool has_profile;
   int broken;           // code of the failed flush that broke the list, 0 when sound
   uint64_t known_axes;  // axes whose conti_last_pos follows the list: read at its open
+  uint32_t opened;      // counts the opens (and board start-ups and closes) of this list
 };
 
 // Zero-initialised, touched only for the pairs in use.
@@ -109,7 +110,10 @@ void conti_list_opened(uint16_t connect_no, uint16_t crd) {
   conti_reset_store(connect_no, crd);
   store(connect_no, crd).broken = kOk;
   store(connect_no, crd).known_axes = 0;  // known again axis by axis as the open reads them
+  ++store(connect_no, crd).opened;
 }
+
+uint32_t conti_open_count(uint16_t connect_no, uint16_t crd) { return store(connect_no, crd).opened; }
 
 void conti_forget_connection(uint16_t connect_no) {
   if (bad_connect(connect_no)) return;

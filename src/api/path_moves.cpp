@@ -133,6 +133,7 @@ int nurbs(uint16_t c, uint16_t crd, const uint16_t* axes, const double* px, cons
 // What the extended lines know of each list: the axes opened with pax_conti_open_list_ex and,
 // per axis, where the path should be (nominal) and where the last overshoot left it (actual).
 struct ExtendLineState {
+  uint32_t list;  // conti_open_count of the list it was filled for
   uint16_t count;
   uint16_t axes[PAX_MAX_AXES];
   double nominal[PAX_MAX_AXES];
@@ -140,7 +141,9 @@ struct ExtendLineState {
 };
 ExtendLineState g_extend[PAX_CONNECT_COUNT][PAX_MAX_CRD];
 
-bool tracked(const ExtendLineState& s, uint16_t axis) {
+// Axes of an earlier list (reopened since, or its board closed) are not followed any more.
+bool tracked(uint16_t c, uint16_t crd, const ExtendLineState& s, uint16_t axis) {
+  if (s.list != conti_open_count(c, crd)) return false;
   for (uint16_t i = 0; i < s.count && i < PAX_MAX_AXES; ++i) {
     if (s.axes[i] == axis) return true;
   }
@@ -157,7 +160,7 @@ int extended_line(uint16_t c, uint16_t crd, uint16_t n, const uint16_t* axes, co
   bool all_tracked = true;
   for (uint16_t i = 0; i < n; ++i) {
     if (check_axis(c, axes[i]) != kOk) return kErrArg;
-    all_tracked = all_tracked && tracked(s, axes[i]);
+    all_tracked = all_tracked && tracked(c, crd, s, axes[i]);
   }
   double end[PAX_MAX_AXES];
   for (uint16_t i = 0; i < n; ++i) end[i] = pos[i] + (posi_mode != 1 ? s.nominal[axes[i]] : 0.0);
@@ -326,6 +329,7 @@ PAX_API uint16_t pax_conti_open_list_ex(uint16_t ConnectNo, uint16_t Crd, uint16
   const uint16_t rc = pax_conti_open_list(ConnectNo, Crd, AxisNum, AxisList);
   if (rc != kOk || AxisNum == 0) return rc;
   ExtendLineState& s = g_extend[ConnectNo][Crd];
+  s.list = conti_open_count(ConnectNo, Crd);
   for (uint16_t i = 0; i < AxisNum && i < PAX_MAX_AXES; ++i) {
     double pos = 0;
     if (!conti_known_position(ConnectNo, Crd, AxisList[i], pos)) continue;
