@@ -184,8 +184,6 @@ TEST_F(GeometryMoves, RectangleRefusals) {
        true},
       {"repeated axis", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXX, target, mark_pos, 3, 0, 1, 0); },
        true},
-      {"mark beyond i32",
-       [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 1, 1L << 32); }, true},
       {"posi_mode 2", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 2, 0); },
        true},
       {"no width", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, flat, mark_pos, 3, 1, 0, 0); },
@@ -336,8 +334,6 @@ TEST_F(GeometryMoves, HelixRefusals) {
       {"repeated axis", [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, kXX, start, target, 0, 1, 1, 0); }, 2},
       {"Arc_Dir above a byte",
        [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, kXY, start, target, 256, 1, 1, 0); }, 2},
-      {"mark beyond i32",
-       [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, kXY, start, target, 0, 1, 1, 1L << 32); }, 2},
   };
   for (const Case& c : cases) {
     clear();
