@@ -163,6 +163,13 @@ TEST_F(CoordEntries, ReadersReturnTheirCodeAndCheckLengths) {
   uint16_t blend = 9;
   EXPECT_EQ(pax_conti_get_blend(kConn, 1, &blend), 6) << "a failed setting read gives its code";
   EXPECT_EQ(blend, 9);
+  double s_para = 9, stop_time = 9;
+  uint16_t follow = 9;
+  EXPECT_EQ(pax_get_vector_s_profile(kConn, 1, 0, &s_para), 6);
+  EXPECT_EQ(pax_get_vector_dec_stop_time(kConn, 1, &stop_time), 6);
+  EXPECT_EQ(pax_get_axis_follow_line_enable(kConn, 1, &follow), 6);
+  EXPECT_EQ((std::vector<double>{s_para, stop_time, static_cast<double>(follow)}), (std::vector<double>{9, 9, 9}))
+      << "a failed read leaves the outputs as they were";
 
   const Bytes zone = cat(le(1.0, 2.0, 3.0, 9.5), Bytes{4, 5, 6, 2, 1, 3});
   fake.on_reply(283, 0, zone);

@@ -119,6 +119,7 @@ TEST_F(CoordList, OpenChecksAxesRetriesWhileBusyAndSeedsPositions) {
 
 TEST_F(CoordList, KnownPositionsFollowRelativeAndAbsoluteSegmentsUntilAnUnknownEnd) {
   answer_positions({1.0, 0, 2.0, 0});
+  ASSERT_EQ(pax_conti_open_list(kConn, 2, 2, kXY), 0);
   ASSERT_EQ(pax_conti_open_list(kConn, 1, 2, kXY), 0);
   double p = 0;
   ASSERT_TRUE(known(1, 2, p));
@@ -143,6 +144,30 @@ TEST_F(CoordList, KnownPositionsFollowRelativeAndAbsoluteSegmentsUntilAnUnknownE
   ASSERT_EQ(pax_conti_open_list(kConn, 1, 2, kXY), 0);
   ASSERT_TRUE(known(1, 0, p));
   EXPECT_DOUBLE_EQ(p, 1.0);
+}
+
+TEST_F(CoordList, PositionIsKnownOnlyOnAxesThatAnOpenOfThisLibraryRead) {
+  double p = 0;
+  card().conti_last_pos[4][0] = 7.0;  // stale: no open of crd 4 read it
+  EXPECT_FALSE(known(4, 0, p)) << "never opened";
+  const double step[] = {1.0, 1.0};
+  ASSERT_EQ(pax_conti_line_unit(kConn, 4, 2, kXY, step, 0, 0), 0);
+  EXPECT_FALSE(known(4, 0, p)) << "a segment does not make a list that was never opened known";
+
+  answer_positions({1.0, 0, 2.0, 3.0});
+  ASSERT_EQ(pax_conti_open_list(kConn, 4, 2, kXY), 0);
+  ASSERT_TRUE(known(4, 2, p));
+  EXPECT_DOUBLE_EQ(p, 2.0);
+  EXPECT_FALSE(known(4, 3, p)) << "axis 3 was not in the opened list";
+
+  fake.once(161, [](const Request& q) { return reply(q, 7); });
+  EXPECT_EQ(pax_conti_open_list(kConn, 4, 2, kXY), 7);
+  EXPECT_FALSE(known(4, 0, p)) << "a refused open leaves no list whose position the host read";
+
+  ASSERT_EQ(pax_conti_open_list(kConn, 4, 2, kXY), 0);
+  ASSERT_TRUE(known(4, 0, p));
+  pax::conti_forget_connection(kConn);  // board close or start-up
+  EXPECT_FALSE(known(4, 0, p)) << "the lists of a closed board are not this connection's any more";
 }
 
 // ---- segment FIFO ----

@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint16_t kXY[] = {0, 2};
 constexpr uint16_t kXYZ[] = {0, 2, 3};
+constexpr uint16_t kXX[] = {0, 0};
 constexpr uint16_t kCrd = 1;
 
 struct Pt {
@@ -181,6 +182,8 @@ TEST_F(GeometryMoves, RectangleRefusals) {
        false},
       {"rect_mode 2", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 2, 0, 0); },
        true},
+      {"repeated axis", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXX, target, mark_pos, 3, 0, 1, 0); },
+       true},
       {"posi_mode 2", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 2, 0); },
        true},
       {"no width", [&] { return pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, flat, mark_pos, 3, 1, 0, 0); },
@@ -199,6 +202,24 @@ TEST_F(GeometryMoves, RectangleRefusals) {
   ASSERT_EQ(pax_conti_arc_move_angle_unit(kConn, kCrd, 2, kXY, centre, target, 90, 1, 0), 0);
   clear();
   EXPECT_EQ(pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 1, 0), 2);
+  EXPECT_TRUE(packets().empty());
+}
+
+TEST_F(GeometryMoves, GeneratorsNeedAListOpenedByThisLibrary) {
+  // The stale table entries of a list that was never opened are no current position.
+  card().conti_last_pos[kCrd][0] = 3.0;
+  const double target[] = {10, 4}, mark_pos[] = {10, 0}, start[] = {0, 0}, end[] = {10, 0};
+  const double px[] = {0, 1, 2}, py[] = {0, 1, 0};
+  clear();
+  EXPECT_EQ(pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 0, 0), 2);
+  EXPECT_EQ(pax_conti_helix_move_unit(kConn, kCrd, 2, kXY, start, end, 0, 1, 0, 0), 2);
+  EXPECT_EQ(pax_conti_nurbs_move_unit(kConn, kCrd, kXY, px, py, 3, 2, 0, 0), 2);
+  EXPECT_TRUE(packets().empty());
+  // A refused open leaves it unknown too.
+  fake.once(161, [](const Request& q) { return reply(q, 7); });
+  EXPECT_EQ(pax_conti_open_list(kConn, kCrd, 2, kXY), 7);
+  clear();
+  EXPECT_EQ(pax_conti_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 3, 0, 0, 0), 2);
   EXPECT_TRUE(packets().empty());
 }
 
@@ -309,6 +330,10 @@ TEST_F(GeometryMoves, HelixRefusals) {
       {"null list", [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, nullptr, start, target, 0, 1, 1, 0); }, 2},
       {"crd 16", [&] { return pax_conti_helix_move_unit(kConn, 16, 2, kXY, start, target, 0, 1, 1, 0); }, 2},
       {"connect_no 255", [&] { return pax_conti_helix_move_unit(255, kCrd, 2, kXY, start, target, 0, 1, 1, 0); }, 9},
+      // Caught before the free-space read, not at the first arc.
+      {"repeated axis", [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, kXX, start, target, 0, 1, 1, 0); }, 2},
+      {"Arc_Dir above a byte",
+       [&] { return pax_conti_helix_move_unit(kConn, kCrd, 2, kXY, start, target, 256, 1, 1, 0); }, 2},
   };
   for (const Case& c : cases) {
     clear();
@@ -518,6 +543,17 @@ TEST_F(GeometryMoves, ExtendedLineRefusals) {
     EXPECT_EQ(out.size(), c.traced);
     EXPECT_TRUE(packets().empty());
   }
+
+  // A later plain open, or a board close, ends what the extended lines knew of the list.
+  ASSERT_EQ(pax_conti_open_list(kConn, kCrd, 2, kXY), 0);
+  clear();
+  EXPECT_EQ(pax_conti_line_unit_ex(kConn, kCrd, 2, kXY, p, 1, 0, 2), 2);
+  EXPECT_TRUE(packets().empty());
+  ASSERT_EQ(pax_conti_open_list_ex(kConn, kCrd, 2, kXY), 0);
+  pax::conti_forget_connection(kConn);
+  clear();
+  EXPECT_EQ(pax_conti_line_unit_ex(kConn, kCrd, 2, kXY, p, 1, 0, 2), 2);
+  EXPECT_TRUE(packets().empty());
 }
 
 // ---- every packet finite ----

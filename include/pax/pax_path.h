@@ -9,7 +9,7 @@
  * (others: 2). Generated points always travel as absolute segments; where a generator takes
  * relative input it adds the list's known position, and gives 2 when the host does not know
  * it (the list was not opened by this library, or an entry of unknown end followed).
- * mark is put on every generated segment (outside i32: 2).
+ * mark is put on every generated segment.
  *
  * Result codes (16-bit for the pax_ and calculator calls, int for RVPAX_ calls): 0 success;
  * 2 a bad argument (missing array, bad count, non-finite value, a shape without extent, an
@@ -79,7 +79,7 @@ PAX_API int RVPAX_Motion_Send_BSplineParam(uint16_t connect_no, uint8_t crd, uin
 PAX_API uint16_t pax_conti_rectangle_move_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum,
                                                const uint16_t* AxisList, const double* Target_Pos,
                                                const double* Mark_Pos, long Count, uint16_t rect_mode,
-                                               uint16_t posi_mode, long mark);
+                                               uint16_t posi_mode, int32_t mark);
 
 /* Planar spiral of 2 Circle - 1 half circles (Circle 0 or less counts as 1) from StartPos to
  * TargetPos in the plane of the first two of AxisNum (2 to 64) axes, alternately about
@@ -90,8 +90,8 @@ PAX_API uint16_t pax_conti_rectangle_move_unit(uint16_t ConnectNo, uint16_t Crd,
  * Circle above 2^30, posi_mode above 1 or (posi_mode 0) an unknown current position. */
 PAX_API uint16_t pax_conti_helix_move_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum,
                                            const uint16_t* AxisList, const double* StartPos,
-                                           const double* TargetPos, uint16_t Arc_Dir, long Circle,
-                                           uint16_t posi_mode, long mark);
+                                           const double* TargetPos, uint16_t Arc_Dir, int32_t Circle,
+                                           uint16_t posi_mode, int32_t mark);
 
 /* The B-spline of RVPAXBSpline3_Calculate over the PosNum control points sent as
  * (PosNum + 1) x InsertNum + 1 absolute lines of AxisList[0] and AxisList[1], the last to
@@ -101,7 +101,7 @@ PAX_API uint16_t pax_conti_helix_move_unit(uint16_t ConnectNo, uint16_t Crd, uin
  * posi_mode above 1 or an unknown current position. Allocates nothing. */
 PAX_API uint16_t pax_conti_nurbs_move_unit(uint16_t ConnectNo, uint16_t Crd, const uint16_t* AxisList,
                                            const double* PosX, const double* PosY, uint64_t PosNum,
-                                           uint64_t InsertNum, uint16_t posi_mode, long mark);
+                                           uint64_t InsertNum, uint16_t posi_mode, int32_t mark);
 
 /* ==== Single moves: each runs one generator in a list of its own ==== */
 
@@ -109,7 +109,7 @@ PAX_API uint16_t pax_conti_nurbs_move_unit(uint16_t ConnectNo, uint16_t Crd, con
  * (mark 0), starts the list and closes it; returns the first failure or the start's result
  * (the close's result is not returned). */
 PAX_API uint16_t pax_helix_move_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum, const uint16_t* AxisList,
-                                     const double* StartPos, const double* TargetPos, uint16_t Arc_Dir, long Circle,
+                                     const double* StartPos, const double* TargetPos, uint16_t Arc_Dir, int32_t Circle,
                                      uint16_t posi_mode);
 /* 9 / 2 without a trace line for connect_no / crd at or above coord_count; opens, starts,
  * appends the rectangle (mark 0) and closes (also after a failed open or start); returns
@@ -121,7 +121,7 @@ PAX_API uint16_t pax_rectangle_move_unit(uint16_t ConnectNo, uint16_t Crd, uint1
  * starts it only when open and append succeeded; returns the first failure. */
 PAX_API uint16_t pax_nurbs_move_unit(uint16_t ConnectNo, uint16_t Crd, const uint16_t* AxisList, const double* PosX,
                                      const double* PosY, uint64_t PosNum, uint64_t InsertNum, uint16_t posi_mode,
-                                     long mark);
+                                     int32_t mark);
 
 /* ==== Extended lines ==== */
 
@@ -134,11 +134,12 @@ PAX_API uint16_t pax_conti_open_list_ex(uint16_t ConnectNo, uint16_t Crd, uint16
  * the nominal end, absolute, when every axis was opened with pax_conti_open_list_ex; else as
  * given). Checks first: 2 without a trace line for an extension with AxisNum other than 2
  * or 3; 2 for an axis at or above axis_count or (extension) not opened with
- * pax_conti_open_list_ex, a non-finite value, or start and end together. The state changes
+ * pax_conti_open_list_ex for the list now open (a later open or board close ends that), a
+ * non-finite value, or start and end together. The state changes
  * only when the first line is accepted: then nominal = end and actual = the point beyond,
  * or the end itself when the second line is refused (its result is returned). */
 PAX_API uint16_t pax_conti_line_unit_ex(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum, const uint16_t* AxisList,
-                                        const double* pPosList, uint16_t posi_mode, long mark, double ExtendLength);
+                                        const double* pPosList, uint16_t posi_mode, int32_t mark, double ExtendLength);
 
 /* Arc-length calculators that are not provided: each returns 24 and writes nothing. */
 PAX_API uint16_t pax_calculate_arclength_radius(const double* StartPos, const double* TargetPos, double Arc_Radius,

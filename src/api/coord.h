@@ -52,8 +52,11 @@ uint32_t conti_pending(uint16_t connect_no, uint16_t crd);
 int conti_send_pending(uint16_t connect_no, uint16_t crd);
 // Empties the store and forgets the remembered profile.
 void conti_reset_store(uint16_t connect_no, uint16_t crd);
-// A freshly opened list: empty store, not broken.
+// A list being opened: empty store, not broken, no position known yet.
 void conti_list_opened(uint16_t connect_no, uint16_t crd);
+// Changes with every open of the list of (connect_no, crd) and at board start-up and close:
+// state kept for one list is stale once it differs.
+uint32_t conti_open_count(uint16_t connect_no, uint16_t crd);
 // Code that broke the list (0 when it is not broken).
 int conti_broken(uint16_t connect_no, uint16_t crd);
 // Board start-up and close: modes, stores and known positions of the connection go.
@@ -62,14 +65,16 @@ void conti_forget_connection(uint16_t connect_no);
 // ---- known position ----
 
 // The absolute end position of axis in the list of crd as the host knows it: false when it
-// is unknown (an entry whose end the host cannot know ran since the list was opened).
+// is unknown (the list was not opened by this library with that axis, its position read
+// failed, or an entry whose end the host cannot know followed the open).
 bool conti_known_position(uint16_t connect_no, uint16_t crd, uint16_t axis, double& pos);
 // After an accepted segment: an absolute one stores its targets, a relative one adds them.
 void conti_advance(uint16_t connect_no, uint16_t crd, uint16_t axis_num, const uint16_t* axis_list,
                    const double* pos, uint16_t posi_mode);
 void conti_set_position(uint16_t connect_no, uint16_t crd, uint16_t axis, double pos);
 void conti_mark_unknown(uint16_t connect_no, uint16_t crd);
-void conti_mark_known(uint16_t connect_no, uint16_t crd);
+// The open read the position of axis.
+void conti_mark_known(uint16_t connect_no, uint16_t crd, uint16_t axis);
 
 }  // namespace pax
 

@@ -16,8 +16,9 @@ struct FifoStore {
   uint32_t count;
   uint8_t profile[kFifoRecord];
   bool has_profile;
-  int broken;            // code of the failed flush that broke the list, 0 when sound
-  bool position_unknown;  // conti_last_pos no longer follows the list
+  int broken;           // code of the failed flush that broke the list, 0 when sound
+  uint64_t known_axes;  // axes whose conti_last_pos follows the list: read at its open
+  uint32_t opened;      // counts the opens (and board start-ups and closes) of this list
 };
 
 // Zero-initialised, touched only for the pairs in use.
@@ -108,20 +109,23 @@ void conti_reset_store(uint16_t connect_no, uint16_t crd) {
 void conti_list_opened(uint16_t connect_no, uint16_t crd) {
   conti_reset_store(connect_no, crd);
   store(connect_no, crd).broken = kOk;
+  store(connect_no, crd).known_axes = 0;  // known again axis by axis as the open reads them
+  ++store(connect_no, crd).opened;
 }
+
+uint32_t conti_open_count(uint16_t connect_no, uint16_t crd) { return store(connect_no, crd).opened; }
 
 void conti_forget_connection(uint16_t connect_no) {
   if (bad_connect(connect_no)) return;
   for (uint16_t crd = 0; crd < PAX_MAX_CRD; ++crd) {
     conti_list_opened(connect_no, crd);
-    store(connect_no, crd).position_unknown = false;
     card(connect_no).conti_fifo_mode[crd] = 0;
   }
 }
 
 bool conti_known_position(uint16_t connect_no, uint16_t crd, uint16_t axis, double& pos) {
   if (bad_connect(connect_no) || bad_crd(crd) || axis >= PAX_MAX_AXES) return false;
-  if (store(connect_no, crd).position_unknown) return false;
+  if ((store(connect_no, crd).known_axes >> axis & 1U) == 0) return false;
   pos = card(connect_no).conti_last_pos[crd][axis];
   return true;
 }
@@ -139,8 +143,10 @@ void conti_set_position(uint16_t connect_no, uint16_t crd, uint16_t axis, double
   if (axis < PAX_MAX_AXES) card(connect_no).conti_last_pos[crd][axis] = pos;
 }
 
-void conti_mark_unknown(uint16_t connect_no, uint16_t crd) { store(connect_no, crd).position_unknown = true; }
-void conti_mark_known(uint16_t connect_no, uint16_t crd) { store(connect_no, crd).position_unknown = false; }
+void conti_mark_unknown(uint16_t connect_no, uint16_t crd) { store(connect_no, crd).known_axes = 0; }
+void conti_mark_known(uint16_t connect_no, uint16_t crd, uint16_t axis) {
+  if (axis < PAX_MAX_AXES) store(connect_no, crd).known_axes |= uint64_t{1} << axis;
+}
 
 }  // namespace pax
 

@@ -71,6 +71,7 @@ int read_positions(uint16_t c, uint16_t crd, uint16_t n, const uint16_t* list) {
       return rc;
     }
     conti_set_position(c, crd, list[i], pos);
+    conti_mark_known(c, crd, list[i]);
   }
   return kOk;
 }
@@ -82,7 +83,6 @@ int open_list(uint16_t c, uint16_t crd, uint16_t n, const uint16_t* list) {
   rc = check_axis_list(c, n, list, PAX_MAX_AXES);
   if (rc != kOk) return rc;
   conti_list_opened(c, crd);
-  conti_mark_known(c, crd);
   uint8_t axes[PAX_MAX_AXES] = {};
   for (uint16_t i = 0; i < n; ++i) axes[i] = static_cast<uint8_t>(list[i]);
   const int tries = card(c).soft_id_bit12 == 1 ? kOpenTries : 1;
@@ -425,7 +425,7 @@ PAX_API uint16_t pax_get_axis_follow_line_enable(uint16_t ConnectNo, uint16_t ax
   if (axis >= PAX_MAX_AXES || enable == nullptr) return kErrArg;
   uint8_t v = 0;
   const int rc = get_setting_u8(ConnectNo, setting::kFollowLineEnable, axis, v);
-  *enable = v;
+  if (rc == kOk) *enable = v;
   return api_result(rc);
 }
 

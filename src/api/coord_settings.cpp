@@ -271,7 +271,7 @@ PAX_API uint16_t pax_get_vector_s_profile(uint16_t ConnectNo, uint16_t Crd, uint
   }
   uint32_t v = 0;
   const int r = get_setting_u32(ConnectNo, setting::kSmoothTime, crd_target(Crd), v);
-  put_out(s_para, v / kScale);
+  if (r == kOk) put_out(s_para, v / kScale);
   return api_result(r);
 }
 
@@ -338,7 +338,7 @@ PAX_API uint16_t pax_get_vector_dec_stop_time(uint16_t ConnectNo, uint16_t Crd, 
   if (rc == kOk) {
     uint32_t v = 0;
     rc = get_setting_u32(ConnectNo, setting::kDecStopTime, crd_target(Crd), v);
-    put_out(time, v / kScale);
+    if (rc == kOk) put_out(time, v / kScale);
   }
   trace(rc, "%s,L:%u,pax_get_vector_dec_stop_time:ConnectNo:%d,Crd:%d,return:%d\r\n", kTraceSrc, __LINE__, ConnectNo,
         Crd, rc);

@@ -55,7 +55,8 @@ bool bad_card_crd(uint16_t connect_no, uint16_t crd) {
 
 int rectangle(uint16_t c, uint16_t crd, const uint16_t* axes, const double* target, const double* mark_pos,
               long count, uint16_t rect_mode, uint16_t posi_mode, long mark) {
-  if (rect_mode > 1 || posi_mode > 1 || !finite_array(target, kPlane) || !finite_array(mark_pos, kPlane))
+  if (rect_mode > 1 || posi_mode > 1 || !finite_array(target, kPlane) || !finite_array(mark_pos, kPlane) ||
+      check_axis_list(c, kPlane, axes, kPlane) != kOk)
     return kErrArg;
   if (count < 2) return pax_conti_line_unit(c, crd, kPlane, axes, target, posi_mode, mark);
   double s[kPlane];
@@ -79,7 +80,8 @@ int helix(uint16_t c, uint16_t crd, uint16_t n, const uint16_t* axes, const doub
           const double* target_pos, uint16_t arc_dir, long circle, uint16_t posi_mode, long mark) {
   if (int rc = check_crd(c, crd); rc != kOk) return rc;
   if (n < kPlane || n > PAX_MAX_AXES || axes == nullptr || posi_mode > 1 || !finite_array(start_pos, n) ||
-      !finite_array(target_pos, n))
+      !finite_array(target_pos, n) || !fit_bytes(arc_dir) ||
+      check_axis_list(c, n, axes, PAX_MAX_AXES) != kOk)
     return kErrArg;
   double start[PAX_MAX_AXES], target[PAX_MAX_AXES], at[PAX_MAX_AXES] = {};
   if (posi_mode == 0 && !current_positions(c, crd, n, axes, at)) return kErrArg;
@@ -128,6 +130,7 @@ int nurbs(uint16_t c, uint16_t crd, const uint16_t* axes, const double* px, cons
 // What the extended lines know of each list: the axes opened with pax_conti_open_list_ex and,
 // per axis, where the path should be (nominal) and where the last overshoot left it (actual).
 struct ExtendLineState {
+  uint32_t list;  // conti_open_count of the list it was filled for
   uint16_t count;
   uint16_t axes[PAX_MAX_AXES];
   double nominal[PAX_MAX_AXES];
@@ -135,7 +138,9 @@ struct ExtendLineState {
 };
 ExtendLineState g_extend[PAX_CONNECT_COUNT][PAX_MAX_CRD];
 
-bool tracked(const ExtendLineState& s, uint16_t axis) {
+// Axes of an earlier list (reopened since, or its board closed) are not followed any more.
+bool tracked(uint16_t c, uint16_t crd, const ExtendLineState& s, uint16_t axis) {
+  if (s.list != conti_open_count(c, crd)) return false;
   for (uint16_t i = 0; i < s.count && i < PAX_MAX_AXES; ++i) {
     if (s.axes[i] == axis) return true;
   }
@@ -152,7 +157,7 @@ int extended_line(uint16_t c, uint16_t crd, uint16_t n, const uint16_t* axes, co
   bool all_tracked = true;
   for (uint16_t i = 0; i < n; ++i) {
     if (check_axis(c, axes[i]) != kOk) return kErrArg;
-    all_tracked = all_tracked && tracked(s, axes[i]);
+    all_tracked = all_tracked && tracked(c, crd, s, axes[i]);
   }
   double end[PAX_MAX_AXES];
   for (uint16_t i = 0; i < n; ++i) end[i] = pos[i] + (posi_mode != 1 ? s.nominal[axes[i]] : 0.0);
@@ -220,7 +225,7 @@ using namespace pax;
 PAX_API uint16_t pax_conti_rectangle_move_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum,
                                                const uint16_t* AxisList, const double* Target_Pos,
                                                const double* Mark_Pos, long Count, uint16_t rect_mode,
-                                               uint16_t posi_mode, long mark) {
+                                               uint16_t posi_mode, int32_t mark) {
   if (bad_connect(ConnectNo) || AxisNum != kPlane || bad_card_crd(ConnectNo, Crd) || AxisList == nullptr ||
       Target_Pos == nullptr || Mark_Pos == nullptr)
     return kErrArg;
@@ -235,7 +240,7 @@ PAX_API uint16_t pax_conti_rectangle_move_unit(uint16_t ConnectNo, uint16_t Crd,
 
 PAX_API uint16_t pax_conti_helix_move_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum, const uint16_t* AxisList,
                                            const double* StartPos, const double* TargetPos, uint16_t Arc_Dir,
-                                           long Circle, uint16_t posi_mode, long mark) {
+                                           int32_t Circle, uint16_t posi_mode, int32_t mark) {
   const long circle = Circle <= 0 ? 1 : Circle;
   const int rc = helix(ConnectNo, Crd, AxisNum, AxisList, StartPos, TargetPos, Arc_Dir, circle, posi_mode, mark);
   if (trace_wanted(rc)) {
@@ -254,7 +259,7 @@ PAX_API uint16_t pax_conti_helix_move_unit(uint16_t ConnectNo, uint16_t Crd, uin
 
 PAX_API uint16_t pax_conti_nurbs_move_unit(uint16_t ConnectNo, uint16_t Crd, const uint16_t* AxisList,
                                            const double* PosX, const double* PosY, uint64_t PosNum,
-                                           uint64_t InsertNum, uint16_t posi_mode, long mark) {
+                                           uint64_t InsertNum, uint16_t posi_mode, int32_t mark) {
   if (PosNum < 3) return kErrArg;
   const int rc = nurbs(ConnectNo, Crd, AxisList, PosX, PosY, PosNum, InsertNum, posi_mode, mark);
   trace(rc,
@@ -268,7 +273,7 @@ PAX_API uint16_t pax_conti_nurbs_move_unit(uint16_t ConnectNo, uint16_t Crd, con
 
 PAX_API uint16_t pax_nurbs_move_unit(uint16_t ConnectNo, uint16_t Crd, const uint16_t* AxisList, const double* PosX,
                                      const double* PosY, uint64_t PosNum, uint64_t InsertNum, uint16_t posi_mode,
-                                     long mark) {
+                                     int32_t mark) {
   int rc = pax_conti_open_list(ConnectNo, Crd, kPlane, AxisList);
   if (rc == kOk) rc = pax_conti_nurbs_move_unit(ConnectNo, Crd, AxisList, PosX, PosY, PosNum, InsertNum, posi_mode, mark);
   const bool appended = rc == kOk;
@@ -284,7 +289,7 @@ PAX_API uint16_t pax_nurbs_move_unit(uint16_t ConnectNo, uint16_t Crd, const uin
 }
 
 PAX_API uint16_t pax_helix_move_unit(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum, const uint16_t* AxisList,
-                                     const double* StartPos, const double* TargetPos, uint16_t Arc_Dir, long Circle,
+                                     const double* StartPos, const double* TargetPos, uint16_t Arc_Dir, int32_t Circle,
                                      uint16_t posi_mode) {
   int rc = check_crd(ConnectNo, Crd);
   if (rc == kOk) {
@@ -321,6 +326,7 @@ PAX_API uint16_t pax_conti_open_list_ex(uint16_t ConnectNo, uint16_t Crd, uint16
   const uint16_t rc = pax_conti_open_list(ConnectNo, Crd, AxisNum, AxisList);
   if (rc != kOk || AxisNum == 0) return rc;
   ExtendLineState& s = g_extend[ConnectNo][Crd];
+  s.list = conti_open_count(ConnectNo, Crd);
   for (uint16_t i = 0; i < AxisNum && i < PAX_MAX_AXES; ++i) {
     double pos = 0;
     if (!conti_known_position(ConnectNo, Crd, AxisList[i], pos)) continue;
@@ -332,7 +338,7 @@ PAX_API uint16_t pax_conti_open_list_ex(uint16_t ConnectNo, uint16_t Crd, uint16
 }
 
 PAX_API uint16_t pax_conti_line_unit_ex(uint16_t ConnectNo, uint16_t Crd, uint16_t AxisNum, const uint16_t* AxisList,
-                                        const double* pPosList, uint16_t posi_mode, long mark, double ExtendLength) {
+                                        const double* pPosList, uint16_t posi_mode, int32_t mark, double ExtendLength) {
   if (ExtendLength > kExtendMin && AxisNum != 2 && AxisNum != kExtendMaxAxes) return kErrArg;
   const int rc = extended_line(ConnectNo, Crd, AxisNum, AxisList, pPosList, posi_mode, mark, ExtendLength);
   trace(rc,
