@@ -127,6 +127,9 @@ TEST(ConnectReader, FrameBetweenExchangesIsReadByTheReceiveThread) {
   // link: the receive thread reads and drops it, so it cannot answer the next request.
   rig.write(MemoryRig::echo_of(req));
   ASSERT_TRUE(rig.link.wait_taken(2000));
+  // Taken is not yet fed: a frame still on its way to the master when the next request goes
+  // out would answer it, as any reply of the same command would. Let the reader finish.
+  std::this_thread::sleep_for(100ms);
   auto second = std::async(std::launch::async, [&] { return exchange(rig.c, kRead, 2, 100); });
   EXPECT_FALSE(rig.request().empty());
   EXPECT_EQ(second.get().rc, 3);

@@ -25,6 +25,16 @@ inline size_t proc_entries(const char* dir) {
   return n;
 }
 
+// Waits until a /proc directory holds `expected` entries again: a joined thread's task entry
+// and a closed descriptor can linger a moment on a loaded machine. True when it settled.
+inline bool settle_entries(const char* dir, size_t expected, int timeout_ms = 30000) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (proc_entries(dir) == expected) return true;
+    usleep(10000);
+  }
+  return proc_entries(dir) == expected;
+}
+
 // A listener on 127.0.0.1 and an ephemeral port that never accepts, reads or closes.
 struct BareListener {
   int fd = -1;

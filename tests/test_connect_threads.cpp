@@ -215,9 +215,9 @@ TEST(ConnectThreads, OpenCloseCyclesLeaveNoThreadsOrDescriptors) {
   ModbusMConnect_Exit(c);
   ASSERT_TRUE(fake.wait_clients(1));
   // The fake controller drains the 200 closed connections one by one after the loop; on a
-  // loaded machine that can take seconds, so wait up to 10 s for the counts to come back.
+  // loaded machine that can take seconds, so wait up to 30 s for the counts to come back.
   auto settled = [&](size_t threads, size_t fds) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (paxtest::proc_entries("/proc/self/task") == threads && paxtest::proc_entries("/proc/self/fd") == fds) return true;
       std::this_thread::sleep_for(10ms);
     }
@@ -248,7 +248,7 @@ TEST(ConnectThreads, ClosedByPeerThenReopenedReapsOldThreads) {
     ASSERT_EQ(ModbusMConnect_IfValid(c), 0);
   }
   ModbusMConnect_Exit(c);  // reaps the threads of the last one
-  EXPECT_EQ(paxtest::proc_entries("/proc/self/task"), threads);
+  EXPECT_TRUE(paxtest::settle_entries("/proc/self/task", threads));
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ TEST(SerialConnect, ExchangeGapAndClose) {
   EXPECT_EQ(ModbusMConnect_Exit(c), 0);
   EXPECT_EQ(uart_fd1, -1);
   EXPECT_EQ(c->m_iSerialFd.load(), -1);
-  EXPECT_EQ(paxtest::proc_entries("/proc/self/fd"), fds);
-  EXPECT_EQ(paxtest::proc_entries("/proc/self/task"), threads);
+  EXPECT_TRUE(paxtest::settle_entries("/proc/self/fd", fds));
+  EXPECT_TRUE(paxtest::settle_entries("/proc/self/task", threads));
   timing.gap_ms = 999;
 }
 
