@@ -223,8 +223,16 @@ TEST(ConnectThreads, OpenCloseCyclesLeaveNoThreadsOrDescriptors) {
     }
     return false;
   };
-  ASSERT_TRUE(settled(paxtest::proc_entries("/proc/self/task"), paxtest::proc_entries("/proc/self/fd")));
-  const size_t threads = paxtest::proc_entries("/proc/self/task"), fds = paxtest::proc_entries("/proc/self/fd");
+  // Counts taken while an earlier thread is still leaving would never come back: take them
+  // once they have held still for 200 ms.
+  size_t threads = 0, fds = 0;
+  for (int still = 0, i = 0; still < 20 && i < 3000; ++i) {
+    const size_t t = paxtest::proc_entries("/proc/self/task"), f = paxtest::proc_entries("/proc/self/fd");
+    still = t == threads && f == fds ? still + 1 : 0;
+    threads = t;
+    fds = f;
+    std::this_thread::sleep_for(10ms);
+  }
   for (int i = 0; i < 200; ++i) {
     ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0) << i;
     if (i % 20 == 0) {

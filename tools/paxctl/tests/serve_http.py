@@ -14,10 +14,18 @@ STOP_DECELERATE = 4  # the controller's decelerate-stop command
 
 
 def poll_commands(sim, seconds):
-    """The commands the poll cycle alone sends (every slot of its rotation comes round)."""
+    """The commands the poll cycle alone sends: watched until a whole further second adds none,
+    so every slot of its rotation has come round however slowly the machine runs."""
     mark = sim.mark()
     time.sleep(seconds)
-    return {command for _, _, command in sim.since(mark)}
+    seen = {command for _, _, command in sim.since(mark)}
+    for _ in range(30):
+        time.sleep(1.0)
+        now = {command for _, _, command in sim.since(mark)}
+        if now == seen:
+            break
+        seen = now
+    return seen
 
 
 def main():

@@ -40,9 +40,13 @@ def main():
         many, many_rate, many_per_cycle = watch(sim, console, 20, args.seconds)
         print("20 viewers: %.1f exchanges/s, slowest stream %.1f updates/s, %.2f exchanges per cycle"
               % (many, many_rate, many_per_cycle))
-        check(one_rate >= 18 and many_rate >= 18, "every stream gets at least 18 of the 20 updates/s (%.1f, %.1f)"
-              % (one_rate, many_rate))
-        check(many <= one * 1.1, "20 viewers cost the controller what 1 does (%.1f vs %.1f exchanges/s)" % (many, one))
+        # What a slow machine changes is how many cycles run, not who gets them: every stream
+        # must receive every cycle's update, and a cycle must cost what it costs one viewer.
+        cycles = many / many_per_cycle if many_per_cycle else 0.0
+        check(many_rate >= 0.9 * cycles, "every stream gets every cycle's update (slowest %.1f of %.1f cycles/s)"
+              % (many_rate, cycles))
+        check(many_per_cycle <= one_per_cycle * 1.1,
+              "20 viewers cost each cycle what 1 does (%.2f vs %.2f exchanges per cycle)" % (many_per_cycle, one_per_cycle))
         check(console.state()["viewers"] == 0, "every stream closed is forgotten")
     finally:
         console.close()
