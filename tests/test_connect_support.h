@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,38 @@ inline bool settle_entries(const char* dir, size_t expected, int timeout_ms = 30
     usleep(10000);
   }
   return proc_entries(dir) == expected;
+}
+
+// The entry count of a /proc directory once it has held still for 200 ms: counted at once,
+// a thread joined a moment ago may still be listed and would never be seen to come back.
+inline size_t stable_entries(const char* dir) {
+  size_t last = proc_entries(dir);
+  for (int still = 0, i = 0; still < 20 && i < 3000; ++i) {
+    usleep(10000);
+    const size_t now = proc_entries(dir);
+    still = now == last ? still + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+// The names of this process's threads, for a message when a count does not come back.
+inline std::string task_names() {
+  std::string names;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      char buf[64] = {};
+      const std::string path = std::string("/proc/self/task/") + e->d_name + "/comm";
+      if (FILE* f = fopen(path.c_str(), "r")) {
+        if (fgets(buf, sizeof buf, f) == nullptr) buf[0] = 0;
+        fclose(f);
+      }
+      names += std::string(e->d_name) + ":" + buf;
+    }
+    closedir(d);
+  }
+  return names;
 }
 
 // A listener on 127.0.0.1 and an ephemeral port that never accepts, reads or closes.

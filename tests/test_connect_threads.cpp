@@ -223,16 +223,7 @@ TEST(ConnectThreads, OpenCloseCyclesLeaveNoThreadsOrDescriptors) {
     }
     return false;
   };
-  // Counts taken while an earlier thread is still leaving would never come back: take them
-  // once they have held still for 200 ms.
-  size_t threads = 0, fds = 0;
-  for (int still = 0, i = 0; still < 20 && i < 3000; ++i) {
-    const size_t t = paxtest::proc_entries("/proc/self/task"), f = paxtest::proc_entries("/proc/self/fd");
-    still = t == threads && f == fds ? still + 1 : 0;
-    threads = t;
-    fds = f;
-    std::this_thread::sleep_for(10ms);
-  }
+  const size_t threads = paxtest::stable_entries("/proc/self/task"), fds = paxtest::stable_entries("/proc/self/fd");
   for (int i = 0; i < 200; ++i) {
     ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0) << i;
     if (i % 20 == 0) {
@@ -247,7 +238,7 @@ TEST(ConnectThreads, ClosedByPeerThenReopenedReapsOldThreads) {
   FakeController fake;
   serve_echo(fake);
   strModbusMConnect* c = &HovDll_m_pConnect[29];
-  const size_t threads = paxtest::proc_entries("/proc/self/task");
+  const size_t threads = paxtest::stable_entries("/proc/self/task");
   for (int i = 0; i < 20; ++i) {
     ASSERT_EQ(ModbusMConnect_Init(2, fake.address().c_str(), c), 0);
     ASSERT_TRUE(fake.wait_clients(i + 1));

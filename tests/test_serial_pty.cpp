@@ -182,7 +182,7 @@ TEST(SerialConnect, ExchangeGapAndClose) {
   timing.gap_ms = 40;
   // A first thread makes a sanitizer runtime start its own helper thread; count after that.
   std::thread([] {}).join();
-  const size_t fds = paxtest::proc_entries("/proc/self/fd"), threads = paxtest::proc_entries("/proc/self/task");
+  const size_t fds = paxtest::stable_entries("/proc/self/fd"), threads = paxtest::stable_entries("/proc/self/task");
   strModbusMConnect* c = serial_slot(40);
   ASSERT_EQ(ModbusMConnect_Init(1, pty.path.c_str(), c), 0);
   EXPECT_EQ(uart_fd1, c->m_iSerialFd.load());
@@ -218,7 +218,7 @@ TEST(SerialConnect, ExchangeGapAndClose) {
   EXPECT_EQ(uart_fd1, -1);
   EXPECT_EQ(c->m_iSerialFd.load(), -1);
   EXPECT_TRUE(paxtest::settle_entries("/proc/self/fd", fds));
-  EXPECT_TRUE(paxtest::settle_entries("/proc/self/task", threads));
+  EXPECT_TRUE(paxtest::settle_entries("/proc/self/task", threads)) << paxtest::task_names();
   timing.gap_ms = 999;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "command/settings.h"
+#include "pax/pax_card.h"
 #include "sim_core.h"
 
 namespace paxsim {
@@ -296,6 +297,10 @@ void end_homing(Axis& a) {
 void install_homing(Core& core, State& st) {
   st.config.input_latch.assign(st.axes.size(), Latch{});
   st.config.latch_input.assign(st.axes.size(), 0);
+  // The home mode travels as mode + 1: start every axis in mode 0, as a controller fresh
+  // from the factory has a mode, so what is read back can be written again.
+  const uint8_t first_mode = 1;
+  for (uint16_t a = 0; a < PAX_MAX_AXES; ++a) store_setting(st, pax::setting::kZeroMode, a, &first_mode, 1);
   core.add({
       {kCmdHomeMove, home_move},
       {kCmdIfHoming, if_homing},

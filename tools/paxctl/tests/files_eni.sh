@@ -25,7 +25,7 @@ cmp -s "$WORK/map.ini" "$DATA/sim_map.ini" || fail "map.ini differs from $DATA/s
 expect "^parameters of 6 axes read into $WORK/para.ini" "${C[@]}" para-upload "$WORK/para.ini"
 grep -q '^FileValid = 65278$' "$WORK/para.ini" || fail "para.ini has no completion mark"
 sed -i 's/^RunVel = 100\.000$/RunVel = 250.500/' "$WORK/para.ini"
-sed -i 's/^HomeMode = 255$/HomeMode = 1/; s/^DstpTime = 0\.000$/DstpTime = 0.500/' "$WORK/para.ini"
+sed -i 's/^HomeMode = 0$/HomeMode = 1/; s/^DstpTime = 0\.000$/DstpTime = 0.500/' "$WORK/para.ini"
 expect "^parameters of $WORK/para.ini applied to 6 axes" "${C[@]}" para-download "$WORK/para.ini"
 ok "${C[@]}" para-upload "$WORK/again.ini"
 cmp -s "$WORK/para.ini" "$WORK/again.ini" || fail "a downloaded and uploaded again file differs:
