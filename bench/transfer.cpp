@@ -1,11 +1,15 @@
 // File transfer throughput over loopback: download and upload of a 10 MB file through the
 // library against an in-process responder, beside a plain socket client that runs the same
 // packet exchange pattern (one 2000-byte packet per round trip) against the same responder,
-// and the cost of polling the progress figure while a transfer runs.
+// in three placements (every thread on one CPU, client and server on two given CPUs,
+// unpinned), and the cost of polling the progress figure while a transfer runs.
+//
+// bench_transfer [--cpus=A,B] [benchmark options]
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +30,28 @@
 #include "transport/framing.h"
 
 namespace {
+
+// ---- placements: where the client (the calling thread and the library's threads, which
+// inherit its affinity) and the responder's threads run ----
+
+cpu_set_t g_all_cpus;
+
+struct Placement {
+  std::string name;
+  int client_cpu;  // -1: unpinned
+  int server_cpu;
+};
+
+std::atomic<int> g_server_cpu{-1};  // read by each responder thread as it starts
+
+void pin_self(int cpu) {
+  cpu_set_t set = g_all_cpus;
+  if (cpu >= 0) {
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+  }
+  sched_setaffinity(0, sizeof set, &set);
+}
 
 constexpr uint32_t kFileSize = 10u << 20;
 constexpr uint32_t kChunk = 2000;
@@ -105,6 +131,7 @@ class Responder {
       if (fd < 0) return;
       no_delay(fd);
       clients_.emplace_back([fd] {
+        pin_self(g_server_cpu.load());
         client(fd);
         close(fd);
       });
@@ -252,10 +279,19 @@ bool raw_upload(RawClient& client, std::vector<uint8_t>& buffer) {
   }
 }
 
-// The library's connection to the responder, opened once.
-bool library_connection() {
-  static const bool ok = RVPAXOpen(0x82, responder().address().c_str(), 0, 0, 0, 0, kConn) == 0;
-  return ok;
+// The library's connection to the responder, opened anew from the calling thread when the
+// placement changes, so its threads run where the client runs.
+const Placement* g_open_for = nullptr;
+bool g_open_ok = false;
+
+bool library_connection(const Placement& where) {
+  if (g_open_for == &where) return g_open_ok;
+  if (g_open_for) RVPAXClose(kConn);
+  pin_self(where.client_cpu);
+  g_server_cpu = where.server_cpu;
+  g_open_for = &where;
+  g_open_ok = RVPAXOpen(0x82, responder().address().c_str(), 0, 0, 0, 0, kConn) == 0;
+  return g_open_ok;
 }
 
 bool library_download() { return RVPAXDownMemFile(kConn, image().data(), kFileSize, "bench.bin", 1) == 0; }
@@ -269,9 +305,13 @@ bool library_upload(std::vector<uint8_t>& buffer) {
 // back to back, so that a shared machine's changing speed hits both alike; the ratio is the
 // median of the per-iteration ratios.
 template <class Raw, class Library>
-void run_pairs(benchmark::State& state, const char* what, Raw&& raw, Library&& library) {
+void run_pairs(benchmark::State& state, const Placement& where, const char* what, Raw&& raw, Library&& library) {
+  if (!library_connection(where)) {
+    state.SkipWithError("no connection");
+    return;
+  }
   RawClient client(responder().port());
-  if (!client.ok() || !library_connection()) {
+  if (!client.ok()) {
     state.SkipWithError("no connection");
     return;
   }
@@ -298,28 +338,29 @@ void run_pairs(benchmark::State& state, const char* what, Raw&& raw, Library&& l
   state.counters["ratio"] = median(ratios);
   char line[256];
   std::snprintf(line, sizeof line,
-                "%s 10 MB: library %.1f MB/s, raw exchange pattern %.1f MB/s (medians of %zu), ratio %.2f "
-                "(goal >= 0.80)",
-                what, median(library_rates), median(raw_rates), ratios.size(), median(ratios));
+                "%-48s %-8s 10 MB: library %6.1f MB/s, raw exchange pattern %6.1f MB/s (medians of %zu), "
+                "ratio %.3f (goal >= 0.95, %s)",
+                where.name.c_str(), what, median(library_rates), median(raw_rates), ratios.size(), median(ratios),
+                median(ratios) >= 0.95 ? "met" : "MISSED");
   g_summary.emplace_back(line);
 }
 
-void BM_Download(benchmark::State& state) {
-  run_pairs(state, "download", raw_download, library_download);
+void BM_Download(benchmark::State& state, const Placement* where) {
+  run_pairs(state, *where, "download", raw_download, library_download);
 }
 
-void BM_Upload(benchmark::State& state) {
+void BM_Upload(benchmark::State& state, const Placement* where) {
   std::vector<uint8_t> raw_buffer(kFileSize);
   std::vector<uint8_t> library_buffer(kFileSize);
   run_pairs(
-      state, "upload", [&](RawClient& c) { return raw_upload(c, raw_buffer); },
+      state, *where, "upload", [&](RawClient& c) { return raw_upload(c, raw_buffer); },
       [&] { return library_upload(library_buffer); });
   if (library_buffer != image() || raw_buffer != image()) state.SkipWithError("upload corrupted the data");
 }
 
 // Polling the progress figure from one thread while another runs downloads.
-void BM_ProgressPoll(benchmark::State& state) {
-  if (!library_connection()) state.SkipWithError("no connection");
+void BM_ProgressPoll(benchmark::State& state, const Placement* where) {
+  if (!library_connection(*where)) state.SkipWithError("no connection");
   std::atomic<bool> stop{false};
   std::thread transfer([&] {
     while (!stop) RVPAXDownMemFile(kConn, image().data(), kFileSize, "bench.bin", 1);
@@ -333,13 +374,37 @@ void BM_ProgressPoll(benchmark::State& state) {
   transfer.join();
 }
 
-BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
-BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
-BENCHMARK(BM_ProgressPoll)->UseRealTime();
+// The two CPUs of the pinned placements: --cpus=A,B (taken out of argv), else the first two
+// this process may use.
+std::vector<Placement> placements(int& argc, char** argv) {
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
+    if (CPU_ISSET(c, &g_all_cpus)) cpus.push_back(c);
+  if (cpus.size() < 2) cpus.push_back(cpus.at(0));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--cpus=", 7) != 0) continue;
+    std::sscanf(argv[i] + 7, "%d,%d", &cpus[0], &cpus[1]);
+    for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+    --argc;
+    break;
+  }
+  return {{"every thread on CPU " + std::to_string(cpus[0]), cpus[0], cpus[0]},
+          {"client on CPU " + std::to_string(cpus[0]) + ", server on CPU " + std::to_string(cpus[1]), cpus[0], cpus[1]},
+          {"unpinned", -1, -1}};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  sched_getaffinity(0, sizeof g_all_cpus, &g_all_cpus);
+  static const std::vector<Placement> where = placements(argc, argv);
+  for (const Placement& p : where) {
+    benchmark::RegisterBenchmark(("Download/" + p.name).c_str(), BM_Download, &p)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+    benchmark::RegisterBenchmark(("Upload/" + p.name).c_str(), BM_Upload, &p)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+  }
+  benchmark::RegisterBenchmark("ProgressPoll/unpinned", BM_ProgressPoll, &where.back())->UseRealTime();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -242,6 +242,32 @@ TEST(ModbusMaster, LateReplyIsDroppedOnceByHandle) {
   EXPECT_EQ(ModbusM_SendCustom(&rig.m, packet.data(), reply, 10), 3);
 }
 
+TEST(ModbusMaster, RepliesOfEveryTimedOutRequestAreDropped) {
+  Rig rig;
+  uicurhandle = 200;
+  Bytes packet = packet_of(40, 0, {});
+  uint8_t reply[2048];
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(ModbusM_SendCustom(&rig.m, packet.data(), reply, 10), 3);  // 200..202
+  // The controller wakes up and answers all three before the fourth request's own reply.
+  rig.answer = [](const Bytes&) {
+    std::vector<Bytes> late;
+    for (uint16_t h = 200; h <= 203; ++h) late.push_back(custom(reply_packet(40, h, h, {})));
+    return late;
+  };
+  ASSERT_EQ(ModbusM_SendCustom(&rig.m, packet.data(), reply, 10), 0);
+  EXPECT_EQ(reply[4] | reply[5] << 8, 203);
+  // The ring keeps the most recent 32: after 33 time-outs the first one's reply is accepted.
+  rig.answer = nullptr;
+  const uint16_t first = uicurhandle;
+  for (uint32_t i = 0; i <= kLateHandles; ++i) ASSERT_EQ(ModbusM_SendCustom(&rig.m, packet.data(), reply, 10), 3);
+  rig.answer = [first](const Bytes&) {
+    return std::vector<Bytes>{custom(reply_packet(40, static_cast<uint16_t>(first + 1), 0, {})),
+                              custom(reply_packet(40, first, 0, {}))};
+  };
+  ASSERT_EQ(ModbusM_SendCustom(&rig.m, packet.data(), reply, 10), 0);
+  EXPECT_EQ(reply[4] | reply[5] << 8, first);
+}
+
 TEST(ModbusMaster, LeftoverReplyIsClearedBeforeNextExchange) {
   Rig rig;
   rig.await(custom(packet_of(40, 0, {})));

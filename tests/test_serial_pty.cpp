@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -279,6 +280,29 @@ TEST(SerialConnect, FailedWriteGives10AndKeepsTheConnection) {
   uint8_t reply[2048];
   EXPECT_EQ(ModbusMConnect_SendCustom(c, req.data(), reply), 10);
   EXPECT_EQ(ModbusMConnect_IfValid(c), 1);
+  EXPECT_EQ(ModbusMConnect_Exit(c), 0);
+}
+
+double process_cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(SerialConnect, HungUpLineDoesNotSpinTheReader) {
+  Pty pty;
+  strModbusMConnect* c = serial_slot(45);
+  ASSERT_EQ(ModbusMConnect_Init(1, pty.path.c_str(), c), 0);
+  close(pty.master);  // the far end hangs up: poll reports readable, hang-up and error
+  pty.master = -1;
+  const double cpu0 = process_cpu_seconds();
+  std::this_thread::sleep_for(1s);
+  const double used = process_cpu_seconds() - cpu0;
+  EXPECT_LT(used, 0.1) << "the reader spun for " << used << " s of CPU in one second";
+  const Bytes req = packet(66, {});
+  uint8_t reply[2048];
+  EXPECT_EQ(ModbusMConnect_SendCustom(c, req.data(), reply), 10);
   EXPECT_EQ(ModbusMConnect_Exit(c), 0);
 }
 

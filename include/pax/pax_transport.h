@@ -134,7 +134,10 @@ PAX_API int ModbusMConnect_SendSet4x(strModbusMConnect* connect, uint16_t addres
  * time-out, else the connection is closed and 10; 1 without socket. Serial: 10 on a short
  * write. 2 for a bad link type, 9 when the owner is not open. Callers hold the request lock. */
 PAX_API int ModbusMConnect_Send(strModbusMaster* master, const uint8_t* bytes, uint32_t length);
-/* The master's wait hook: 0 when a reply was accepted or the wait was ended early, 3 on
+/* The master's wait hook, on the calling thread. Over TCP the caller reads its own reply from
+ * the socket and feeds the master (in slices of at most 20 ms, so StopTimer from another
+ * thread or closing ends the wait soon); over a serial line it blocks until the reader thread
+ * has accepted the reply. 0 when a reply was accepted or the wait was ended early, 3 on
  * time-out or when the connection closed meanwhile. */
 PAX_API int ModbusMConnect_StartTimer(strModbusMaster* master, uint32_t timeout_ms);
 /* Ends a pending wait early (the exchange then returns 502 unless a reply is there). */
@@ -142,9 +145,13 @@ PAX_API int ModbusMConnect_StopTimer(strModbusMaster* master);
 /* Gap timer between received chunks: note this chunk / has more than 999 ms passed. */
 PAX_API int ModbusMConnect_StartDelayTimer(strModbusMaster* master);
 PAX_API bool ModbusMConnect_GetIfDelayTimerEnd(strModbusMaster* master);
-/* Unsolicited-frame hook: does nothing, returns 0. */
+/* Unsolicited-frame hook: does nothing, returns 0. A connection's unsolicited packets reach the
+ * master's hook on the thread that read them, once it holds neither the request lock nor the
+ * link, in order of arrival (up to 4096 bytes of them wait; beyond that they are dropped). */
 PAX_API int ModbusMConnect_AutoUp(strModbusMaster* master, const uint8_t* packet);
-/* Thread bodies of a connection (receive, serial reader, heartbeat); started by Init. */
+/* Thread bodies of a connection, started by Init: the TCP receive thread (reads only while no
+ * exchange waits: frames on an idle link, late replies, the peer's close), the serial reader
+ * (feeds every byte; stops at a hung-up line) and the heartbeat. */
 PAX_API void* ModbusMConnect_EthTask(void* connect);
 PAX_API void* ModbusMConnect_ComTask(void* connect);
 PAX_API void* ModbusMConnect_HeartTask(void* connect);

@@ -1,5 +1,7 @@
-// Connection objects: opening a TCP or serial link, the receive, serial-reader and heartbeat
-// threads, the request lock around each exchange, the wait and gap timers, and closing.
+// Connection objects: opening a link (TCP, serial line or in-memory pair, reached through the
+// link table), the receive, serial-reader and heartbeat threads, the request lock around each
+// exchange, the reader token that lets a waiting caller read its own reply, the wait and gap
+// timers, and closing.
 #include "transport/connection.h"
 
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 #include "transport/serial_line.h"
 
@@ -39,6 +42,7 @@ constexpr int kErrSend = 10;
 constexpr size_t kReadChunk = 4096;
 constexpr int kHeartTicks = 50;          // keep-alive after this many heartbeat periods
 constexpr int kSerialIdlePollMs = 20;    // serial reader: how long one poll may wait
+constexpr int kIdleWaitMs = 1000;        // receive thread on an idle link: one wait for input
 constexpr uint8_t kKeepAlive[6] = {6, 0, 0, 0, 0, 0};
 
 // The connection whose thread this is, or whose request lock this thread holds: closing it
@@ -75,8 +79,7 @@ void mark_closed(strModbusMConnect* c) {
     c->m_uiMagic.store(0, std::memory_order_release);
     c->m_bEthTaskRun.store(0);
     c->m_bComTaskRun.store(0);
-    int fd = c->m_iSocket.load();
-    if (fd >= 0) shutdown(fd, SHUT_RDWR);
+    if (const pax::LinkOps* ops = c->m_pLink.load()) ops->shutdown(c->m_Link);
   }
   notify_under(c->m_hHeartMutex, c->m_hHeartCond);
   notify_under(c->m_hTimerMutex, c->m_hTimerCond);
@@ -84,6 +87,11 @@ void mark_closed(strModbusMConnect* c) {
 
 void join_thread(std::thread& t) {
   if (t.joinable()) t.join();
+}
+
+// Closes the link's descriptor or end. Caller holds m_hStateLock.
+void close_link(strModbusMConnect* c) {
+  if (const pax::LinkOps* ops = c->m_pLink.exchange(nullptr)) ops->close(c->m_Link);
 }
 
 // Joins the threads of a closed object, then closes its descriptors. The caller holds
@@ -95,8 +103,7 @@ void reap_locked(strModbusMConnect* c) {
   // A request still running (woken by the close) finishes before its descriptor goes.
   std::lock_guard request(c->m_hSemaphore);
   std::lock_guard state(c->m_hStateLock);
-  if (int fd = c->m_iSocket.exchange(-1); fd >= 0) close(fd);
-  pax::serial_close(c->m_iSerialFd.exchange(-1));
+  close_link(c);
 }
 
 bool parse_port(const char* text, uint16_t& port) {
@@ -182,25 +189,96 @@ int tcp_connect(const in_addr& addr, uint16_t port, int& fd_out) {
   return 0;
 }
 
-void eth_task(strModbusMConnect* c, int fd) {
-  BusyScope busy(c);
-  uint8_t buf[kReadChunk];
-  while (c->m_bEthTaskRun.load()) {
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n > 0) {
-      ModbusM_OnReceive(&c->m_Modbus, buf, static_cast<uint32_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    mark_closed(c);  // the peer has closed, or the socket failed or was shut down
-    break;
-  }
-}
-
 // Sleeps up to ms unless the flag drops (close); false when it has dropped.
 bool sleep_while(strModbusMConnect* c, std::atomic<uint8_t>& run, uint32_t ms) {
   std::unique_lock lock(c->m_hHeartMutex);
   return !c->m_hHeartCond.wait_for(lock, milliseconds(ms), [&] { return run.load() == 0; });
+}
+
+bool take_reader(strModbusMConnect* c, uint8_t who) {
+  uint8_t nobody = kReaderNobody;
+  return c->m_ucReader.compare_exchange_strong(nobody, who);
+}
+
+// The receive thread hands the token back; a caller waiting for it is woken.
+void release_reader_thread(strModbusMConnect* c) {
+  c->m_ucReader.store(kReaderNobody);
+  if (c->m_bCallerWantsReader.load()) notify_under(c->m_hTimerMutex, c->m_hTimerCond);
+}
+
+// Runs the hook for every unsolicited packet held, on a thread that holds neither the request
+// lock nor the reader token; one thread at a time, so packets keep their order.
+void deliver_unsolicited(strModbusMConnect* c) {
+  if (!c->m_bUnsolicitedHeld.load(std::memory_order_acquire)) return;
+  uint8_t held[kUnsolicitedHeld];
+  std::unique_lock lock(c->m_hUnsolicitedLock);
+  if (c->m_bUnsolicitedDelivering) return;
+  c->m_bUnsolicitedDelivering = true;
+  while (c->m_uiUnsolicitedLen > 0) {
+    const uint32_t n = c->m_uiUnsolicitedLen;
+    std::memcpy(held, c->m_Unsolicited, n);
+    c->m_uiUnsolicitedLen = 0;
+    c->m_bUnsolicitedHeld.store(false, std::memory_order_release);
+    ModbusAutoUpFunc hook = c->m_Modbus.m_pAutoUpFunc;
+    lock.unlock();
+    for (uint32_t at = 0; at < n; at += static_cast<uint32_t>(held[at] | held[at + 1] << 8))
+      if (hook) hook(&c->m_Modbus, held + at);
+    lock.lock();
+  }
+  c->m_bUnsolicitedDelivering = false;
+}
+
+// The master's gate for unsolicited packets: keep them until deliver_unsolicited runs.
+int hold_unsolicited(strModbusMaster* m, const uint8_t* packet) {
+  strModbusMConnect* c = owner_of(m);
+  const uint32_t len = static_cast<uint32_t>(packet[0] | packet[1] << 8);
+  std::lock_guard lock(c->m_hUnsolicitedLock);
+  if (c->m_uiUnsolicitedLen + len > kUnsolicitedHeld) {
+    ++c->m_uiUnsolicitedDropped;
+    return 0;
+  }
+  std::memcpy(c->m_Unsolicited + c->m_uiUnsolicitedLen, packet, len);
+  c->m_uiUnsolicitedLen += len;
+  c->m_bUnsolicitedHeld.store(true, std::memory_order_release);
+  return 0;
+}
+
+// Reads and feeds what is there while holding the token; false when the link has ended.
+bool drain_link(strModbusMConnect* c, const pax::LinkOps* ops) {
+  uint8_t buf[kReadChunk];
+  int n;
+  while ((n = ops->receive(c->m_Link, buf, sizeof buf, 0)) > 0)
+    ModbusM_OnReceive(&c->m_Modbus, buf, static_cast<uint32_t>(n));
+  return n != pax::kLinkEnded;
+}
+
+// Receive thread of a link whose callers read their own replies: it reads only while no
+// exchange waits (frames on an idle link, late replies, the peer's close). While exchanges
+// keep starting it parks and looks again after a quiet time.
+void eth_task(strModbusMConnect* c, const pax::LinkOps* ops) {
+  BusyScope busy(c);
+  uint32_t seen = c->m_uiExchanges.load();
+  while (c->m_bEthTaskRun.load()) {
+    const uint32_t now = c->m_uiExchanges.load();
+    if (c->m_iWaiting.load() > 0 || now != seen) {
+      seen = now;
+      sleep_while(c, c->m_bEthTaskRun, pax::transport_timing().quiet_ms.load());
+      continue;
+    }
+    const int ready = ops->wait_readable(c->m_Link, kIdleWaitMs);
+    if (ready == 0) continue;
+    bool alive = ready != pax::kLinkEnded;
+    if (alive) {
+      if (!take_reader(c, kReaderThread)) continue;  // a caller reads what came
+      alive = drain_link(c, ops);
+      release_reader_thread(c);
+      deliver_unsolicited(c);
+    }
+    if (!alive) {
+      mark_closed(c);  // the peer has closed, or the link failed or was shut down
+      break;
+    }
+  }
 }
 
 void heart_task(strModbusMConnect* c) {
@@ -212,18 +290,23 @@ void heart_task(strModbusMConnect* c) {
   }
 }
 
-void com_task(strModbusMConnect* c, int fd) {
+// Reader thread of a serial line: it feeds every byte. A hung-up line is the link's end: the
+// reader stops (sends then fail with 10); a readable poll that yields nothing backs off.
+void com_task(strModbusMConnect* c, const pax::LinkOps* ops) {
   BusyScope busy(c);
   uint8_t buf[kReadChunk];
   while (c->m_bComTaskRun.load()) {
-    int ready = pax::serial_wait_readable(fd, kSerialIdlePollMs);
-    if (ready < 0) {  // hang-up or error: poll would return at once, so back off
+    const int ready = ops->wait_readable(c->m_Link, kSerialIdlePollMs);
+    if (ready == pax::kLinkEnded) break;
+    if (ready == 0) continue;
+    const int n = ops->receive(c->m_Link, buf, static_cast<uint32_t>(sizeof buf), 0);
+    if (n == pax::kLinkEnded) break;
+    if (n == 0) {
       sleep_while(c, c->m_bComTaskRun, kSerialIdlePollMs);
       continue;
     }
-    if (ready == 0) continue;
-    int n = read_tty(fd, buf, static_cast<int>(sizeof buf));
-    if (n > 0) ModbusM_OnReceive(&c->m_Modbus, buf, static_cast<uint32_t>(n));
+    ModbusM_OnReceive(&c->m_Modbus, buf, static_cast<uint32_t>(n));
+    deliver_unsolicited(c);
   }
 }
 
@@ -246,9 +329,20 @@ int abandon_open(strModbusMConnect* c, int rc) {
   join_thread(c->m_hEthTask);
   join_thread(c->m_hComTask);
   std::lock_guard state(c->m_hStateLock);
-  if (int fd = c->m_iSocket.exchange(-1); fd >= 0) close(fd);
-  pax::serial_close(c->m_iSerialFd.exchange(-1));
+  close_link(c);
   return rc;
+}
+
+// Attaches a link whose callers read their replies and starts its receive and heartbeat
+// threads.
+int start_stream_link(strModbusMConnect* c, const pax::LinkOps* ops) {
+  c->m_ucReader.store(kReaderNobody);
+  c->m_pLink.store(ops);
+  c->m_bEthTaskRun.store(1);
+  c->m_uiMagic.store(kConnectMagic, std::memory_order_release);
+  if (!start_thread(c->m_hEthTask, [c, ops] { eth_task(c, ops); })) return abandon_open(c, kErrResource);
+  if (!start_thread(c->m_hHeartTask, [c] { heart_task(c); })) return abandon_open(c, kErrResource);
+  return 0;
 }
 
 int connect_tcp(strModbusMConnect* c) {
@@ -259,20 +353,19 @@ int connect_tcp(strModbusMConnect* c) {
   int fd = -1;
   if (int rc = tcp_connect(addr, port, fd); rc != 0) return rc;
   c->m_iSocket.store(fd);
-  c->m_bEthTaskRun.store(1);
-  c->m_uiMagic.store(kConnectMagic, std::memory_order_release);
-  if (!start_thread(c->m_hEthTask, [c, fd] { eth_task(c, fd); })) return abandon_open(c, kErrResource);
-  if (!start_thread(c->m_hHeartTask, [c] { heart_task(c); })) return abandon_open(c, kErrResource);
-  return 0;
+  c->m_Link = pax::LinkState{&c->m_iSocket, 0, nullptr};
+  return start_stream_link(c, &pax::kTcpLink);
 }
 
 int connect_serial(strModbusMConnect* c) {
   int fd = pax::serial_open(c->m_szComName, c->m_iBaudRate, c->m_iByteSize, c->m_iParity, c->m_iStopBits);
   if (fd < 0) return kErrSerial;
   c->m_iSerialFd.store(fd);
+  c->m_Link = pax::LinkState{&c->m_iSerialFd, 0, nullptr};
+  c->m_pLink.store(&pax::kSerialLink);
   c->m_bComTaskRun.store(1);
   c->m_uiMagic.store(kConnectMagic, std::memory_order_release);
-  if (!start_thread(c->m_hComTask, [c, fd] { com_task(c, fd); })) return abandon_open(c, kErrResource);
+  if (!start_thread(c->m_hComTask, [c] { com_task(c, &pax::kSerialLink); })) return abandon_open(c, kErrResource);
   return 0;
 }
 
@@ -297,9 +390,11 @@ void install_hooks(strModbusMConnect* c, int link_type) {
   m->m_pStartDelayTimerFunc = ModbusMConnect_StartDelayTimer;
   m->m_pIfDelayTimerEndFunc = ModbusMConnect_GetIfDelayTimerEnd;
   m->m_pAutoUpFunc = ModbusMConnect_AutoUp;
+  m->m_pAutoUpGate = hold_unsolicited;
   m->m_pReplyReadyFunc = [](strModbusMaster* master) {
+    // A caller that feeds the master itself sees the flag without being woken.
     strModbusMConnect* owner = owner_of(master);
-    notify_under(owner->m_hTimerMutex, owner->m_hTimerCond);
+    if (owner->m_ucReader.load() != kReaderCaller) notify_under(owner->m_hTimerMutex, owner->m_hTimerCond);
     return 0;
   };
 }
@@ -328,9 +423,11 @@ void prepare(strModbusMConnect* c, int link_type, const char* address) {
   c->m_HeartTaskCount.store(0);
   // The first chunk after opening always finds the gap passed.
   c->m_uiLastRecvTick.store(pax::tick_ms() - pax::transport_timing().gap_ms.load() - 1);
+  c->m_bTimerFree.store(true);
   {
-    std::lock_guard lock(c->m_hTimerMutex);
-    c->m_bTimerFree = true;
+    std::lock_guard lock(c->m_hUnsolicitedLock);
+    c->m_uiUnsolicitedLen = 0;
+    c->m_bUnsolicitedHeld.store(false);
   }
   install_hooks(c, link_type);
   char* target = link_type == kLinkSerial ? c->m_szComName : c->m_szIpAddr;
@@ -338,41 +435,21 @@ void prepare(strModbusMConnect* c, int link_type, const char* address) {
   if (link_type == kLinkSerial) c->comid = com_number(address);
 }
 
-// Puts every byte on the socket within the send time-out; on failure the connection closes.
-int tcp_send(strModbusMConnect* c, const uint8_t* bytes, uint32_t length) {
-  int fd = c->m_iSocket.load();
-  if (fd < 0) return kErrNoSocket;
-  const auto deadline = Clock::now() + milliseconds(pax::transport_timing().send_timeout_ms.load());
-  uint32_t done = 0;
-  while (done < length) {
-    ssize_t n = send(fd, bytes + done, length - done, MSG_NOSIGNAL);
-    if (n > 0) {
-      done += static_cast<uint32_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR && Clock::now() < deadline) continue;
-    if (n < 0 && errno == EPIPE) custom_handle(SIGPIPE);
-    mark_closed(c);
-    return kErrSend;
-  }
-  c->m_HeartTaskCount.store(0);
-  return 0;
-}
-
-int serial_send(strModbusMConnect* c, const uint8_t* bytes, uint32_t length) {
-  int n = write_tty(c->m_iSerialFd.load(), bytes, static_cast<int>(length));
-  return n == static_cast<int>(length) ? 0 : kErrSend;
-}
-
 // One exchange under the request lock, re-checking the object once the lock is held (it may
 // have closed while this thread waited for it).
 template <class Op>
 int locked_exchange(strModbusMConnect* c, Op op) {
   if (!is_open(c)) return kErrNotOpen;
-  std::lock_guard lock(c->m_hSemaphore);
+  std::unique_lock lock(c->m_hSemaphore);
   if (!is_open(c)) return kErrNotOpen;
-  BusyScope busy(c);
-  return op(&c->m_Modbus);
+  int rc;
+  {
+    BusyScope busy(c);
+    rc = op(&c->m_Modbus);
+  }
+  lock.unlock();
+  deliver_unsolicited(c);  // read by this caller; the hook runs with the request lock free
+  return rc;
 }
 
 // Closes every connection still open when the library unloads, so no thread outlives the
@@ -403,6 +480,17 @@ uint32_t tick_ms() {
 TransportTiming& transport_timing() {
   static TransportTiming timing;
   return timing;
+}
+
+int open_memory_connection(strModbusMConnect* c, MemoryLink* link) {
+  if (!c || !link || t_busy_with == c) return kErrArg;
+  std::lock_guard reap(c->m_hReapLock);
+  mark_closed(c);
+  reap_locked(c);
+  std::lock_guard request(c->m_hSemaphore);
+  prepare(c, kLinkTcp, "memory");
+  c->m_Link = LinkState{nullptr, 0, link};
+  return start_stream_link(c, &kMemoryLink);
 }
 
 int send_custom_with_timeout(strModbusMConnect* c, const uint8_t* packet, uint8_t* reply, uint32_t timeout_ms) {
@@ -482,26 +570,89 @@ int ModbusMConnect_SendSet4x(strModbusMConnect* c, uint16_t address, uint16_t co
 int ModbusMConnect_Send(strModbusMaster* m, const uint8_t* bytes, uint32_t length) {
   strModbusMConnect* c = owner_of(m);
   if (!m || (length && !bytes)) return kErrArg;
-  if (m->m_ucLinkType == kLinkSerial) return is_open(c) ? serial_send(c, bytes, length) : kErrNotOpen;
-  if (m->m_ucLinkType != kLinkTcp) return kErrArg;
-  if (!c) return kErrNoSocket;
+  if (m->m_ucLinkType != kLinkSerial && m->m_ucLinkType != kLinkTcp) return kErrArg;
+  if (!c) return m->m_ucLinkType == kLinkTcp ? kErrNoSocket : kErrNotOpen;
   if (!is_open(c)) return kErrNotOpen;
-  return tcp_send(c, bytes, length);
+  const pax::LinkOps* ops = c->m_pLink.load();
+  if (!ops || (c->m_Link.fd && c->m_Link.fd->load() < 0)) return kErrNoSocket;
+  switch (ops->send(c->m_Link, bytes, length)) {
+    case pax::SendResult::kSent:
+      c->m_HeartTaskCount.store(0);
+      return 0;
+    case pax::SendResult::kFailed:
+      return kErrSend;
+    case pax::SendResult::kBroken:
+      break;
+  }
+  mark_closed(c);
+  return kErrSend;
 }
+
+namespace {
+
+bool reply_here(strModbusMaster* m) { return m->m_bIfReceiveValid.load(std::memory_order_acquire) != 0; }
+
+// A wait on a link whose callers read: this thread reads its own reply and feeds the master,
+// in slices so that StopTimer and the time-out are seen soon; while the receive thread holds
+// the token (it was reading an idle link) the wait blocks until the token or the reply comes.
+int caller_wait(strModbusMConnect* c, strModbusMaster* m, uint32_t timeout_ms, const pax::LinkOps* ops) {
+  const uint32_t start = pax::tick_ms();
+  const uint32_t slice_ms = pax::transport_timing().wait_slice_ms.load();
+  uint8_t buf[kReadChunk];
+  for (;;) {
+    if (reply_here(m) || c->m_bTimerFree.load()) return 0;
+    if (!is_open(c)) return kErrTimeout;
+    const uint32_t elapsed = pax::tick_ms() - start;
+    if (elapsed >= timeout_ms) return kErrTimeout;
+    const int slice = static_cast<int>(std::min(timeout_ms - elapsed, slice_ms));
+    if (take_reader(c, kReaderCaller)) {
+      const int n = ops->receive(c->m_Link, buf, sizeof buf, slice);
+      if (n > 0) ModbusM_OnReceive(m, buf, static_cast<uint32_t>(n));
+      c->m_ucReader.store(kReaderNobody);
+      if (n == pax::kLinkEnded) {
+        mark_closed(c);
+        return reply_here(m) ? 0 : kErrTimeout;
+      }
+      continue;
+    }
+    c->m_bCallerWantsReader.store(true);
+    {
+      std::unique_lock lock(c->m_hTimerMutex);
+      c->m_hTimerCond.wait_for(lock, milliseconds(slice), [&] {
+        return c->m_ucReader.load() != kReaderThread || reply_here(m) || c->m_bTimerFree.load() || !is_open(c);
+      });
+    }
+    c->m_bCallerWantsReader.store(false);
+  }
+}
+
+// A wait on a link with its own reader thread: block until that thread publishes the reply.
+int reader_thread_wait(strModbusMConnect* c, strModbusMaster* m, uint32_t timeout_ms) {
+  std::unique_lock lock(c->m_hTimerMutex);
+  c->m_hTimerCond.wait_for(lock, milliseconds(timeout_ms),
+                           [&] { return reply_here(m) || c->m_bTimerFree.load() || !is_open(c); });
+  return reply_here(m) || c->m_bTimerFree.load() ? 0 : kErrTimeout;
+}
+
+}  // namespace
 
 int ModbusMConnect_StartTimer(strModbusMaster* m, uint32_t timeout_ms) {
   strModbusMConnect* c = owner_of(m);
-  if (!c) return m && m->m_bIfReceiveValid.load(std::memory_order_acquire) ? 0 : kErrTimeout;
-  std::unique_lock lock(c->m_hTimerMutex);
-  c->m_bTimerFree = false;  // take the signal; StopTimer sets it free again
-  auto done = [&] {
-    return m->m_bIfReceiveValid.load(std::memory_order_acquire) != 0 || c->m_bTimerFree || !is_open(c);
-  };
-  c->m_hTimerCond.wait_for(lock, milliseconds(timeout_ms), done);
-  bool stopped = c->m_bTimerFree;
-  c->m_bTimerFree = true;
-  if (m->m_bIfReceiveValid.load(std::memory_order_acquire) != 0 || stopped) return 0;
-  return kErrTimeout;  // time-out, or the connection closed while waiting
+  if (!c) return m && reply_here(m) ? 0 : kErrTimeout;
+  c->m_bTimerFree.store(false);  // take the signal; StopTimer sets it free again
+  const pax::LinkOps* ops = c->m_pLink.load();
+  int rc;
+  if (ops && ops->caller_reads) {
+    c->m_uiExchanges.fetch_add(1, std::memory_order_relaxed);
+    c->m_iWaiting.fetch_add(1);
+    rc = caller_wait(c, m, timeout_ms, ops);
+    c->m_iWaiting.fetch_sub(1);
+  } else {
+    rc = reader_thread_wait(c, m, timeout_ms);
+  }
+  const bool stopped = c->m_bTimerFree.exchange(true);
+  if (reply_here(m) || stopped) return 0;
+  return rc == 0 ? kErrTimeout : rc;  // time-out, or the connection closed while waiting
 }
 
 int ModbusMConnect_StopTimer(strModbusMaster* m) {
@@ -509,7 +660,7 @@ int ModbusMConnect_StopTimer(strModbusMaster* m) {
   if (!is_open(c)) return kErrNotOpen;
   {
     std::lock_guard lock(c->m_hTimerMutex);
-    c->m_bTimerFree = true;
+    c->m_bTimerFree.store(true);
   }
   c->m_hTimerCond.notify_all();
   return 0;
@@ -534,13 +685,13 @@ int ModbusMConnect_AutoUp(strModbusMaster*, const uint8_t*) { return 0; }
 
 void* ModbusMConnect_EthTask(void* connect) {
   auto* c = static_cast<strModbusMConnect*>(connect);
-  if (c) eth_task(c, c->m_iSocket.load());
+  if (const pax::LinkOps* ops = c ? c->m_pLink.load() : nullptr) eth_task(c, ops);
   return nullptr;
 }
 
 void* ModbusMConnect_ComTask(void* connect) {
   auto* c = static_cast<strModbusMConnect*>(connect);
-  if (c) com_task(c, c->m_iSerialFd.load());
+  if (const pax::LinkOps* ops = c ? c->m_pLink.load() : nullptr) com_task(c, ops);
   return nullptr;
 }
 

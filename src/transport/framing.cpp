@@ -167,15 +167,32 @@ uint32_t learnt_length(const uint8_t* frame, uint32_t c) {
   return packet + 4;
 }
 
+// Remembers the handle of a request that timed out; the oldest goes when the ring is full.
+void remember_late(strModbusMaster* m, uint16_t handle) {
+  if (m->m_ucLateCount == kLateHandles) {
+    std::memmove(m->m_LateHandles, m->m_LateHandles + 1, (kLateHandles - 1) * sizeof(uint16_t));
+    --m->m_ucLateCount;
+  }
+  m->m_LateHandles[m->m_ucLateCount++] = handle;
+}
+
+// True (and the handle forgotten) when a reply carries the handle of a timed-out request.
+bool take_late(strModbusMaster* m, uint16_t handle) {
+  for (uint32_t k = 0; k < m->m_ucLateCount; ++k) {
+    if (m->m_LateHandles[k] != handle) continue;
+    std::memmove(m->m_LateHandles + k, m->m_LateHandles + k + 1, (m->m_ucLateCount - k - 1) * sizeof(uint16_t));
+    --m->m_ucLateCount;
+    return true;
+  }
+  return false;
+}
+
 // Step 4.4 to 4.6 of a complete frame: hand it to the waiting caller if it answers the
 // request. Returns true when it was taken.
 bool accept_reply(strModbusMaster* m, uint32_t len) {
   std::lock_guard lock(m->m_AckLock);
   const uint8_t* f = m->m_RecvBuf;
-  if (f[1] == kFnCustom && m->m_bHasLateHandle && get_le16(f + 6) == m->m_usLateHandle) {
-    m->m_bHasLateHandle = false;  // the reply of a request that already timed out
-    return false;
-  }
+  if (f[1] == kFnCustom && take_late(m, get_le16(f + 6))) return false;  // answers a timed-out request
   if (m->m_bIfWaitAck.load(std::memory_order_acquire) == 0 ||
       m->m_bIfReceiveValid.load(std::memory_order_acquire) != 0)
     return false;
@@ -183,7 +200,7 @@ bool accept_reply(strModbusMaster* m, uint32_t len) {
   if (!ModbusM_IfAckMatch(&sent, &got)) return false;
   std::memcpy(m->m_AckBuf, f, len);
   m->m_uiAckLen = len;
-  m->m_bHasLateHandle = false;
+  m->m_ucLateCount = 0;
   m->m_bIfReceiveValid.store(1, std::memory_order_release);
   return true;
 }
@@ -195,7 +212,8 @@ int complete_frame(strModbusMaster* m) {
   if (f[0] != m->m_ucSlaveID && f[0] != kModbusSlaveId) return kMbOk;
   if (!pax::frame_crc_ok(f, len)) return kMbSkipped;
   if (f[1] == kFnUnsolicited) {
-    if (m->m_pAutoUpFunc) m->m_pAutoUpFunc(m, f + 2);
+    if (m->m_pAutoUpGate) m->m_pAutoUpGate(m, f + 2);
+    else if (m->m_pAutoUpFunc) m->m_pAutoUpFunc(m, f + 2);
     return kMbOk;
   }
   if (accept_reply(m, len) && m->m_pReplyReadyFunc) m->m_pReplyReadyFunc(m);
@@ -275,8 +293,8 @@ int ModbusM_Init(strModbusMaster* m) {
   m->m_pReplyReadyFunc = nullptr;
   m->m_pOwner = nullptr;
   clear_flags(m);
-  m->m_bHasLateHandle = false;
-  m->m_usLateHandle = 0;
+  m->m_ucLateCount = 0;
+  m->m_pAutoUpGate = nullptr;
   return kMbOk;
 }
 
@@ -375,8 +393,7 @@ int ModbusM_SendCustom(strModbusMaster* m, const uint8_t* packet, uint8_t* reply
   });
   if (rc == kMbTimeout) {
     std::lock_guard lock(m->m_AckLock);
-    m->m_bHasLateHandle = true;
-    m->m_usLateHandle = handle;
+    remember_late(m, handle);
   }
   if (rc != kMbOk) return rc;
   // The receive machine only accepts custom frames whose length field matches the frame.

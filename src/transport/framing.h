@@ -28,6 +28,7 @@ inline constexpr uint16_t kMaxReadRegisters = 127;
 inline constexpr uint16_t kMaxReadCoils = 2040;
 inline constexpr uint16_t kMaxWriteCoils = 1968;
 inline constexpr uint32_t kMaxRegisterFrame = 255;
+inline constexpr uint32_t kLateHandles = 32;  // timed-out handles remembered for late replies
 
 // Result codes of the framing layer.
 inline constexpr int kMbOk = 0;
@@ -73,9 +74,13 @@ struct strModbusMaster {
   // Serialises the receive thread's match-copy-publish against the caller's clear-and-rebuild,
   // so a reply is never matched against a half-built request.
   std::mutex m_AckLock;
-  // Handle of the request that timed out last; one late reply carrying it is dropped.
-  bool m_bHasLateHandle;
-  uint16_t m_usLateHandle;
+  // Handles of the requests that timed out since the last accepted reply (the most recent
+  // kLateHandles of them): a reply carrying one is dropped, once. Under m_AckLock.
+  uint16_t m_LateHandles[kLateHandles];
+  uint8_t m_ucLateCount;
+  // When set, unsolicited packets go here instead of straight to m_pAutoUpFunc, so the owner
+  // can run the hook later (never while a thread that feeds holds a lock the hook may need).
+  ModbusAutoUpFunc m_pAutoUpGate;
 };
 
 namespace pax {

@@ -2,6 +2,8 @@
 // writes, and the port reported as uart_fd1.
 #include "transport/serial_line.h"
 
+#include "transport/link.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -165,8 +167,39 @@ int serial_wait_readable(int fd, int timeout_ms) {
   int r = poll(&p, 1, timeout_ms);
   if (r < 0) return errno == EINTR ? 0 : -1;
   if (r == 0) return 0;
-  return (p.revents & POLLIN) ? 1 : -1;
+  // A hung-up line reports readable too, with nothing ever to read: the end comes first.
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return -1;
+  return (p.revents & POLLIN) ? 1 : 0;
 }
+
+namespace {
+
+SendResult line_send(LinkState& link, const uint8_t* bytes, uint32_t length) {
+  const int n = write_tty(link.fd->load(), bytes, static_cast<int>(length));
+  return n == static_cast<int>(length) ? SendResult::kSent : SendResult::kFailed;
+}
+
+int line_wait_readable(LinkState& link, int timeout_ms) {
+  const int r = serial_wait_readable(link.fd->load(), timeout_ms);
+  return r < 0 ? kLinkEnded : r;
+}
+
+int line_receive(LinkState& link, uint8_t* buffer, uint32_t capacity, int timeout_ms) {
+  if (timeout_ms > 0) {
+    const int r = line_wait_readable(link, timeout_ms);
+    if (r != 1) return r;
+  }
+  return read_tty(link.fd->load(), buffer, static_cast<int>(capacity));
+}
+
+// The reader polls in short slices and sees the connection close by itself.
+void line_shutdown(LinkState&) {}
+
+void line_close(LinkState& link) { serial_close(link.fd->exchange(-1)); }
+
+}  // namespace
+
+const LinkOps kSerialLink = {"serial", false, line_send, line_receive, line_wait_readable, line_shutdown, line_close};
 
 }  // namespace pax
 

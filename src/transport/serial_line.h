@@ -19,7 +19,7 @@ void serial_close(int fd);
 // unlisted rate), 7 or 8 data bits (else 5), parity letter N/E/O, stop code 2 = two bits.
 termios line_settings(int baud, int data_bits, char parity, int stop_bits);
 // Waits up to timeout_ms for input: 1 readable, 0 nothing, -1 the port reports an error or
-// hang-up (retrying at once would spin).
+// hang-up (tested before readability: a hung-up line also reports readable).
 int serial_wait_readable(int fd, int timeout_ms);
 
 }  // namespace pax
