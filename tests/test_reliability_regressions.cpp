@@ -1,5 +1,10 @@
 // Findings of the fuzz targets, each kept as the smallest case that showed it.
+#include <dirent.h>
+
+#include <chrono>
 #include <cstdint>
+#include <string>
+#include <thread>
 
 #include "pax/pax_io.h"
 #include "test_sim_fixture.h"
@@ -18,6 +23,31 @@ TEST_F(ReliabilityRegressions, HugePwmBurstFrequencySaturatesInTheVirtualControl
   EXPECT_EQ(pax_get_pwm_output(kConn, 3, &duty, &freq), 0);
   EXPECT_EQ(duty, 0.5);
   EXPECT_NEAR(freq, 4294967.295, 0.001);
+}
+
+int open_descriptors() {
+  DIR* d = opendir("/proc/self/fd");
+  if (d == nullptr) return -1;
+  int n = 0;
+  while (readdir(d) != nullptr) ++n;
+  closedir(d);
+  return n;
+}
+
+// The virtual controller closed a departed client's socket only at the next accept, so a
+// long-running controller kept one socket in CLOSE-WAIT behind every client that left.
+TEST_F(ReliabilityRegressions, VirtualControllerClosesTheSocketOfADepartedClient) {
+  ASSERT_TRUE(sim_.start(sim_options()));
+  const int before = open_descriptors();
+  const std::string address = "127.0.0.1:" + std::to_string(sim_.port());
+  ASSERT_EQ(pax_board_init(kConn, kTcp, address.c_str(), 0), 0);
+  EXPECT_GT(open_descriptors(), before);
+  pax_board_close(kConn);
+  int after = -1;
+  for (int i = 0; i < 200 && (after = open_descriptors()) != before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

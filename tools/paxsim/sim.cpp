@@ -164,7 +164,7 @@ void Simulator::Impl::reap_finished() {
       continue;
     }
     (*it)->thread.join();
-    ::close((*it)->fd);
+    if ((*it)->fd >= 0) ::close((*it)->fd);
     it = clients.erase(it);
   }
 }
@@ -193,6 +193,10 @@ void Simulator::Impl::accept_loop() {
     core->log("client %u connected", id);
     c->thread = std::thread([this, c, id] {
       serve(c->fd, id, true);
+      // The socket goes with its client, not at the next accept: a departed client leaves
+      // nothing open behind it. Only this thread touches c->fd until it is joined.
+      ::close(c->fd);
+      c->fd = -1;
       core->log("client %u gone", id);
       c->done = true;
     });
@@ -211,7 +215,7 @@ void Simulator::Impl::close_all() {
     std::lock_guard lock(clients_mu);
     for (auto& c : clients) {
       c->thread.join();
-      ::close(c->fd);
+      if (c->fd >= 0) ::close(c->fd);
     }
     clients.clear();
   }
