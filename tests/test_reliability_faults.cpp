@@ -2,11 +2,18 @@
 // just before and just after the time-out, chunks paused past the partial-frame gap, a reply
 // to another command, a storm of unsolicited frames, a peer that never answers. Every exchange
 // returns within its time-out and a second with the documented code, and the next exchange on
-// a reopened connection works.
+// a reopened connection works. And a serial line whose output queue is full: writes that
+// return EAGAIN and then go out in short pieces.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "fixtures/fake_controller.h"
 #include "transport/connection.h"
@@ -160,6 +167,69 @@ TEST_F(FaultInjection, PeerThatNeverAnswers) {
   fake_.once(kEcho, [](const Request&) { return paxtest::silent(); });
   expect_within(exchange(13, kTimeout), 3, kTimeout);
   expect_next_works(14);
+}
+
+// The controller side of a pseudo-terminal whose queue towards it is filled first, so the
+// library's request meets EAGAIN and then drains out in short writes while the controller
+// reads slowly.
+TEST(FaultInjectionSerial, FullOutputQueueGivesEagainAndShortWrites) {
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  for (int fd : {master, slave}) {
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+  }
+  // Fill the queue from the library's side through the test's own slave descriptor.
+  fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+  const Bytes filler(256, 0);
+  size_t queued = 0;
+  for (ssize_t n; (n = write(slave, filler.data(), filler.size())) > 0;) queued += static_cast<size_t>(n);
+  ASSERT_GT(queued, 0u);
+
+  strModbusMConnect* c = &HovDll_m_pConnect[kSlot + 1];
+  c->m_iBaudRate = 115200;
+  c->m_iByteSize = 8;
+  c->m_iParity = 2;
+  c->m_iStopBits = 1;
+  ASSERT_EQ(ModbusMConnect_Init(1, name, c), 0);
+  constexpr uint32_t kTimeout = 3000;
+  Bytes req = paxtest::le(uint16_t{6 + 1000}, kEcho, uint16_t{0});
+  req.resize(6 + 1000, 0x5C);
+  uint8_t reply[2048] = {};
+  int rc = -1;
+  const auto start = Clock::now();
+  std::thread caller([&] { rc = pax::send_custom_with_timeout(c, req.data(), reply, kTimeout); });
+
+  // Read slowly: the filler, then the request frame, in small pieces.
+  std::this_thread::sleep_for(100ms);
+  Bytes got;
+  const size_t frame_size = 4 + req.size();
+  for (auto end = Clock::now() + 2s; got.size() < queued + frame_size && Clock::now() < end;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    uint8_t buf[200];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(got.size(), queued + frame_size);
+  const Bytes frame(got.begin() + static_cast<long>(queued), got.end());
+  EXPECT_EQ(Bytes(frame.begin() + 8, frame.end() - 2), Bytes(req.begin() + 6, req.end()));
+  const Bytes answer = paxtest::frame_custom(
+      70, paxtest::le(uint16_t{14}, kEcho, static_cast<uint16_t>(frame[6] | frame[7] << 8), int32_t{0}, uint32_t{77}));
+  ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+  caller.join();
+  EXPECT_EQ(rc, 0);
+  uint32_t back = 0;
+  std::memcpy(&back, reply + 10, 4);
+  EXPECT_EQ(back, 77u);
+  EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), kTimeout + kGraceMs);
+  ModbusMConnect_Exit(c);
+  close(master);
+  close(slave);
 }
 
 }  // namespace
