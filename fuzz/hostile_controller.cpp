@@ -91,8 +91,8 @@ class Outs {
 // How a row's result reads: a code (outputs untouched unless 0), a value (not a code), or a
 // code whose outputs are documented to be written on failure too: the getters of settings
 // (all-ones values), the five-axis getters (zeros after a failed exchange) and the few whose
-// comment says "in every case" or "whatever the result", and uploads into memory, which
-// keep what arrived before a transfer failed. Only their canaries count.
+// comment says "in every case" or "whatever the result", and uploads and the message
+// read-out, which keep what arrived before a later piece failed. Only their canaries count.
 enum Kind { kCode, kValue, kWritesOnFailure };
 
 struct Call {
