@@ -2,7 +2,9 @@
 // from a table and every request it sends is answered with a fuzzed reply packet (any length
 // up to 2044, any count fields) over an in-memory link. Whatever arrives, the call must leave
 // its outputs as they were when it does not return 0 and must never write past them.
-// HOSTILE_REPORT=1 in the environment prints a finding and goes on instead of aborting.
+// HOSTILE_REPORT=1 in the environment prints a finding and goes on instead of aborting;
+// HOSTILE_TRACE=1 prints each call and its result.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -113,6 +115,7 @@ enum : uint8_t {
   kRawHead = 2,        // length, command and handle as fuzzed (else those of the request)
   kUnsolicited = 4,    // an unsolicited frame goes first
   kBadCrc = 8,         // the CRC is left as fuzzed
+  kException = 16,     // register requests: an exception reply, its code the first byte
 };
 
 // The controller's end of the link: answers each request with the next scripted reply, and
@@ -138,8 +141,10 @@ class Peer {
     while (!stop_) {
       const size_t got = link.peer_read(frame, 4, 4, 50);
       if (got < 4) continue;
-      if (frame[1] != kFnCustom) {  // register frames: not answered here
-        link.peer_read(frame, sizeof frame, 0, 0);
+      if (frame[1] != kFnCustom) {
+        // A register request: each goes out in one piece, so the rest is already queued.
+        link.peer_read(frame + 4, sizeof frame - 4, 0, 0);
+        answer_register(frame[1], frame);
         continue;
       }
       const size_t rest = static_cast<size_t>(frame[2] | frame[3] << 8);
@@ -147,13 +152,51 @@ class Peer {
       answer(frame);
     }
   }
-  void answer(const uint8_t* request) {
-    Reply r{kResultOk, std::vector<uint8_t>(10, 0)};
+  // The next scripted reply; once the script is used up, result 17 (custom) or an
+  // exception 1 (register requests).
+  Reply next_reply() {
+    std::lock_guard lock(mu_);
+    if (next_ < replies_.size()) return replies_[next_++];
+    Reply r{kResultOk | kException, std::vector<uint8_t>(10, 0)};
+    r.packet[0] = 1;
     r.packet[6] = 17;
-    {
-      std::lock_guard lock(mu_);
-      if (next_ < replies_.size()) r = replies_[next_++];
+    return r;
+  }
+  void send_frame(std::vector<uint8_t>& f, uint8_t mode, bool refused) {
+    f.resize(f.size() + 2);
+    if (!(mode & kBadCrc)) pax::put_frame_crc(f.data(), static_cast<uint32_t>(f.size()));
+    link.peer_write(f.data(), f.size());
+    // A reply the framing refuses would cost the call its whole time-out: once the library
+    // has taken it, end the wait as a caller's StopTimer would (result 502).
+    if (refused || (mode & kBadCrc)) {
+      link.wait_taken(50);
+      ModbusMConnect_StopTimer(&HovDll_m_pConnect[kConn].m_Modbus);
     }
+  }
+  // Register replies: reads carry the scripted bytes under a byte count that matches them
+  // (or, raw, the bytes as scripted, count included); writes are echoed; or an exception.
+  void answer_register(uint8_t fn, const uint8_t* request) {
+    Reply r = next_reply();
+    const std::vector<uint8_t>& p = r.packet;
+    std::vector<uint8_t> f = {kModbusSlaveId, fn};
+    bool refused = false;
+    if (r.mode & kException) {
+      f[1] = static_cast<uint8_t>(fn | kFnException);
+      f.push_back(p.empty() ? 1 : p[0]);
+    } else if (r.mode & kRawHead) {
+      f.insert(f.end(), p.begin(), p.begin() + static_cast<long>(std::min<size_t>(p.size(), kMaxRegisterFrame)));
+      refused = true;
+    } else if (fn == kFnReadCoils || fn == kFnReadRegisters) {
+      const size_t n = std::min<size_t>(p.size(), 250);
+      f.push_back(static_cast<uint8_t>(n));
+      f.insert(f.end(), p.begin(), p.begin() + static_cast<long>(n));
+    } else {
+      f.insert(f.end(), request + 2, request + 6);
+    }
+    send_frame(f, r.mode, refused);
+  }
+  void answer(const uint8_t* request) {
+    Reply r = next_reply();
     std::vector<uint8_t>& p = r.packet;
     if (!(r.mode & kRawHead) && p.size() >= 6) {
       p[0] = static_cast<uint8_t>(p.size());
@@ -168,15 +211,7 @@ class Peer {
     }
     std::vector<uint8_t> f = {kModbusSlaveId, kFnCustom};
     f.insert(f.end(), p.begin(), p.end());
-    f.resize(f.size() + 2);
-    if (!(r.mode & kBadCrc)) pax::put_frame_crc(f.data(), static_cast<uint32_t>(f.size()));
-    link.peer_write(f.data(), f.size());
-    // A reply the framing refuses would cost the call its whole time-out: once the library
-    // has taken it, end the wait as a caller's StopTimer would (result 502).
-    if ((r.mode & (kRawHead | kBadCrc)) || p.size() < kModbusPacketHead) {
-      link.wait_taken(50);
-      ModbusMConnect_StopTimer(&HovDll_m_pConnect[kConn].m_Modbus);
-    }
+    send_frame(f, r.mode, (r.mode & kRawHead) || p.size() < kModbusPacketHead);
   }
 
   std::mutex mu_;
@@ -254,6 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Outs outs(setup);
   const Rc rc = call.run(outs);
+  static const bool trace_calls = std::getenv("HOSTILE_TRACE") != nullptr;
+  if (trace_calls) std::fprintf(stderr, "%s: %g\n", call.name, rc);
   if (!outs.canaries_intact()) finding(call, "wrote past an output", rc);
   if (call.kind == kCode && rc != 0 && !outs.untouched()) finding(call, "changed an output and failed", rc);
   // Bytes of a refused or late reply must not answer the next input.

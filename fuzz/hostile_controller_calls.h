@@ -552,4 +552,19 @@ const Call kCalls[] = {
     {"rvzel_get_total_axes", [](Outs& o) -> Rc { return rvzel_get_total_axes(kConn, o.out<uint64_t>()); }, kWritesOnFailure},
     {"rvzel_get_total_ionum", [](Outs& o) -> Rc { return rvzel_get_total_ionum(kConn, o.out<uint16_t>(), o.out<uint16_t>()); }, kWritesOnFailure},
     {"rvzel_get_total_adcnum", [](Outs& o) -> Rc { return rvzel_get_total_adcnum(kConn, o.out<int16_t>(), o.out<int16_t>()); }, kWritesOnFailure},
+    // Register access: coils and holding registers through register frames, and the
+    // persistent memory, at the one-frame limits.
+    {"RVPAXModbus_Get0x", [](Outs& o) -> Rc { return RVPAXModbus_Get0x(kConn, 0, 1000, o.out<uint8_t>(125)); }},
+    {"RVPAXModbus_Get4x", [](Outs& o) -> Rc { return RVPAXModbus_Get4x(kConn, 0, 62, o.out<uint16_t>(62)); }},
+    {"pax_get_modbus_0x", [](Outs& o) -> Rc { return pax_get_modbus_0x(kConn, 3, 13, o.out<uint8_t>(2)); }},
+    {"pax_get_modbus_4x", [](Outs& o) -> Rc { return pax_get_modbus_4x(kConn, 0, 123, o.out<int16_t>(123)); }},
+    {"pax_get_modbus_4x_float", [](Outs& o) -> Rc { return pax_get_modbus_4x_float(kConn, 0, 49, o.out<float>(49)); }},
+    {"pax_get_modbus_4x_int", [](Outs& o) -> Rc { return pax_get_modbus_4x_int(kConn, 0, 3, o.out<int32_t>(3)); }},
+    {"RVPAXModbus_Set4x", [](Outs& o) -> Rc { return RVPAXModbus_Set4x(kConn, 0, 60, o.in<uint16_t>(60)); }},
+    {"RVPAXModbus_Set0x", [](Outs& o) -> Rc { return RVPAXModbus_Set0x(kConn, 0, 968, o.in<uint8_t>(121)); }},
+    {"pax_get_persistent_reg", [](Outs& o) -> Rc { return pax_get_persistent_reg(kConn, 0, 1024, o.out<uint8_t>(1024)); }},
+    {"pax_get_persistent_reg_byte", [](Outs& o) -> Rc { return pax_get_persistent_reg_byte(kConn, 0, 100, o.out<uint8_t>(100)); }},
+    {"pax_get_persistent_reg_float", [](Outs& o) -> Rc { return pax_get_persistent_reg_float(kConn, 0, 100, o.out<float>(100)); }},
+    {"pax_get_persistent_reg_int", [](Outs& o) -> Rc { return pax_get_persistent_reg_int(kConn, 0, 100, o.out<int32_t>(100)); }},
+    {"pax_get_persistent_reg_short", [](Outs& o) -> Rc { return pax_get_persistent_reg_short(kConn, 0, 100, o.out<int16_t>(100)); }},
 };
