@@ -5,7 +5,8 @@
 set -euo pipefail
 
 need=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libinih-dev libxml2-utils
-  libmodbus-dev python3 dpkg-dev groff-base tshark libcpp-httplib-dev nlohmann-json3-dev chromium)
+  libmodbus-dev python3 python3-pymodbus dpkg-dev groff-base tshark libcpp-httplib-dev nlohmann-json3-dev chromium
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${need[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

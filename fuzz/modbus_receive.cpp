@@ -1,11 +1,14 @@
 // Fuzz target for the framing master's receive path: any byte stream, in any chunking, with
 // or without a request awaiting its reply, leaves the machine inside its buffers, and an
-// accepted reply is always a whole frame that answers the request sent.
+// accepted reply is always a whole frame that answers the request sent. A mode fixes up the
+// CRC of each frame, so mutations get past it to the checks behind.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "transport/framing.h"
 
@@ -40,11 +43,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ModbusM_CombineFD3(m.get(), 0, 4);
   }
   m->m_bIfWaitAck = (data[0] & 2) ? 1 : 0;
+  // CRC fix-up: the rest is [frame length lo][hi][frame bytes without CRC] ..., each frame
+  // closed with the CRC the master checks (FF FF for long frames).
+  std::vector<uint8_t> stream;
+  if (data[0] & 4) {
+    for (size_t at = 2; at + 2 <= size;) {
+      const size_t n = std::min<size_t>(data[at] | data[at + 1] << 8, kModbusFrameMax);
+      at += 2;
+      const size_t take = std::min(n, size - at);
+      const size_t start = stream.size();
+      stream.insert(stream.end(), data + at, data + at + take);
+      stream.resize(start + n + 2);
+      pax::put_frame_crc(stream.data() + start, static_cast<uint32_t>(n + 2));
+      at += take;
+    }
+  } else {
+    stream.assign(data + 2, data + size);
+  }
   // The second byte sets the chunk size, so every split of the stream gets exercised.
   const size_t chunk = 1 + data[1] % 64;
-  for (size_t at = 2; at < size; at += chunk) {
-    const size_t n = size - at < chunk ? size - at : chunk;
-    ModbusM_OnReceive(m.get(), data + at, static_cast<uint32_t>(n));
+  for (size_t at = 0; at < stream.size(); at += chunk) {
+    const size_t n = std::min(chunk, stream.size() - at);
+    ModbusM_OnReceive(m.get(), stream.data() + at, static_cast<uint32_t>(n));
     if (m->m_uiRecvCount > kModbusFrameMax) std::abort();
     if (m->m_bIfReceiveValid) {
       if (m->m_uiAckLen < 5 || m->m_uiAckLen > kModbusFrameMax) std::abort();

@@ -1,7 +1,8 @@
 // Fuzz target for the virtual controller's input path: the bytes drive one link as a mix of
-// raw chunks, well-framed custom requests (to known and unknown commands) and register
-// requests, with simulated time passing between them. Every frame the controller sends back
-// must be sound: a known function code, a length that matches its own fields, a good CRC.
+// raw chunks, well-framed custom requests (to known and unknown commands), register requests
+// and frames of any function with a good CRC, with simulated time passing between them.
+// Every frame the controller sends back must be sound: a known function code, a length that
+// matches its own fields, a good CRC.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -97,6 +98,14 @@ void register_request(paxsim::Session& s, Input& in) {
   feed_framed(s, f);
 }
 
+// Any address, function and bytes closed with a good CRC: frames the controller must refuse
+// or answer with an exception, and long frames whose CRC is FF FF by the protocol's rule.
+void arbitrary_frame(paxsim::Session& s, Input& in) {
+  std::vector<uint8_t> f = {in.byte() % 4 == 0 ? in.byte() : kModbusSlaveId, in.byte()};
+  in.bytes(f, in.word() % (kModbusFrameMax - 3));
+  feed_framed(s, f);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -119,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       },
       1);
   while (!in.empty()) {
-    switch (in.byte() % 4) {
+    switch (in.byte() % 5) {
       case 0: {
         std::vector<uint8_t> raw;
         in.bytes(raw, in.byte());
@@ -128,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 1: custom_request(session, in, codes); break;
       case 2: register_request(session, in); break;
+      case 3: arbitrary_frame(session, in); break;
       default: {
         paxsim::State& st = core.state();
         std::lock_guard lock(st.mu);

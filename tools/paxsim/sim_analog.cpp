@@ -1,7 +1,9 @@
 // Analog and PWM IO of the virtual controller: analog inputs (settable from outside and as the
 // live variables SIM_AIN<n>, in volts), analog outputs, PWM channels and float slots, and the
 // configurations it only keeps and gives back as written.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "sim_core.h"
 
@@ -182,7 +184,7 @@ int32_t set_pwm_num(Call& c) {
   if (p == nullptr) return kBadArg;
   p->pulses = num;
   p->duty = duty;
-  p->milli_hz = static_cast<uint32_t>(std::fabs(hz) * kThousand);
+  p->milli_hz = static_cast<uint32_t>(std::min(std::fabs(hz) * kThousand, double{UINT32_MAX}));  // saturates
   return kOk;
 }
 
