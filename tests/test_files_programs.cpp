@@ -76,7 +76,7 @@ TEST_F(ProgramTest, BasicProgramRows) {
   uint32_t count = 0;
   PaxSysMaxInfo max_info{};
   const int32_t lines[] = {1, 0x10002, 3};
-  const Bytes spec_bytes = words<uint16_t>({1, 2, 3, 4});
+  const Bytes limit_bytes = words<uint16_t>({1, 2, 3, 4});
   run({
       {"run", [] { return pax_basic_run(C); }, 305, {0}},
       {"pause", [] { return pax_basic_pause(C); }, 307, {0}},
@@ -96,7 +96,7 @@ TEST_F(ProgramTest, BasicProgramRows) {
        0, [&] { EXPECT_STREQ(text, "ok"); }},
       {"command: answer too long", [&] { return pax_basic_command(C, "X", text, 4); }, 316, str0("X"), str0("long"), 100},
       {"limits", [&] { return pax_basic_get_maxspecs(C, &max_info); }, 324, {},
-       cat(spec_bytes, le(uint32_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{10}, uint16_t{11},
+       cat(limit_bytes, le(uint32_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{10}, uint16_t{11},
                           uint32_t{12}, uint32_t{13})),
        0, [&] {
          EXPECT_EQ(max_info.word16_a[3], 4);

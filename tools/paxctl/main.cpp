@@ -21,7 +21,7 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   const char* value;  // nullptr for a flag
   const char* help;
@@ -31,7 +31,7 @@ struct OptionSpec {
 // The options every command that opens a board accepts.
 constexpr const char* kLinkOptions = "connect serial baud timeout trace";
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"connect", "ADDR", "controller at a.b.c.d or a.b.c.d:port over TCP (default 127.0.0.1:5020, where paxsim\n"
      "                     listens unless told otherwise)",
      [](Options& o, const std::string& v) { o.connect = v; }},
@@ -90,7 +90,7 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-struct CommandSpec {
+struct CommandRow {
   const char* name;
   const char* usage;
   const char* help;
@@ -101,7 +101,7 @@ struct CommandSpec {
   int (*run)(const Options&);
 };
 
-const CommandSpec kCommands[] = {
+const CommandRow kCommands[] = {
     {"info", "info", "board start-up, then the card record as a summary (model, versions, counts, levels)", 0, 0, "",
      true, run_info},
     {"move", "move AXIS DIST [--abs] [--wait]", "point move of AXIS by DIST (to DIST with --abs) with its profile", 2, 2,
@@ -151,14 +151,14 @@ const CommandSpec kCommands[] = {
      "ms for", true, run_record},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& option : kOptions)
+const OptionRow* find_option(std::string_view name) {
+  for (const OptionRow& option : kOptions)
     if (name == option.name) return &option;
   return nullptr;
 }
 
-const CommandSpec* find_command(std::string_view name) {
-  for (const CommandSpec& command : kCommands)
+const CommandRow* find_command(std::string_view name) {
+  for (const CommandRow& command : kCommands)
     if (name == command.name) return &command;
   return nullptr;
 }
@@ -179,9 +179,9 @@ void print_help() {
       "Options may stand anywhere; words after \"--\" are never read as options.\n"
       "AXIS and BIT count from 0; distances and positions are in the axis's user units.\n"
       "\nCommands:\n");
-  for (const CommandSpec& command : kCommands) std::printf("  %s\n      %s\n", command.usage, command.help);
+  for (const CommandRow& command : kCommands) std::printf("  %s\n      %s\n", command.usage, command.help);
   std::printf("\nOptions:\n");
-  for (const OptionSpec& option : kOptions) {
+  for (const OptionRow& option : kOptions) {
     std::string left = std::string("--") + option.name + (option.value ? std::string(" ") + option.value : "");
     std::printf("  %-18s %s\n", left.c_str(), option.help);
   }
@@ -226,7 +226,7 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    const OptionSpec* option = find_option(name);
+    const OptionRow* option = find_option(name);
     if (!option) throw UsageError("unknown option --" + name);
     if (option->value && !value) {
       if (k + 1 >= argc) throw UsageError("--" + name + " needs " + option->value);
@@ -239,7 +239,7 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
   return options;
 }
 
-void check_command_line(const Options& options, const CommandSpec& command) {
+void check_command_line(const Options& options, const CommandRow& command) {
   size_t count = options.args.size();
   if (count < command.min_args || count > command.max_args)
     throw UsageError(std::string("usage: paxctl ") + command.usage);
@@ -259,7 +259,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (options->command.empty()) throw UsageError("no command given");
-  const CommandSpec* command = find_command(options->command);
+  const CommandRow* command = find_command(options->command);
   if (!command) throw UsageError("unknown command \"" + options->command + "\"");
   check_command_line(*options, *command);
   // Without --trace the tool reports failures itself, so the library's lines stay off.

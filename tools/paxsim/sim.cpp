@@ -381,7 +381,7 @@ bool parse_model(const std::string& text, uint16_t& out) {
 
 }  // namespace
 
-bool parse_slave(const std::string& text, BusSlaveSpec& out) {
+bool parse_slave(const std::string& text, BusSlaveIdentity& out) {
   uint64_t v[4] = {};
   size_t from = 0;
   for (int i = 0; i < 4; ++i) {
@@ -458,7 +458,7 @@ bool parse_args(int argc, char** argv, Options& o, bool& help, std::string& erro
       o.idle_timeout_s = x;
     } else if (arg == "--slave") {
       if (!take("VENDOR:PRODUCT:REVISION:STATION")) return false;
-      BusSlaveSpec slave;
+      BusSlaveIdentity slave;
       if (!parse_slave(value, slave)) {
         error = "--slave wants VENDOR:PRODUCT:REVISION:STATION (decimal or 0x hex), not '" + value + "'";
         return false;

@@ -11,7 +11,7 @@
 namespace paxsim {
 
 // One slave on the virtual fieldbus, as the bus scan reports it.
-struct BusSlaveSpec {
+struct BusSlaveIdentity {
   uint32_t vendor = 0;
   uint32_t product = 0;
   uint32_t revision = 0;
@@ -19,7 +19,7 @@ struct BusSlaveSpec {
 };
 
 // Splits "VENDOR:PRODUCT:REVISION:STATION" (decimal or 0x hexadecimal); false for anything else.
-bool parse_slave(const std::string& text, BusSlaveSpec& out);
+bool parse_slave(const std::string& text, BusSlaveIdentity& out);
 
 // Command generation the controller plays: the capability levels of its card information
 // and which command forms it knows.
@@ -42,7 +42,7 @@ struct Options {
   // A partial request is dropped when its next bytes come later than this.
   uint32_t gap_ms = 500;
   // Slaves on the fieldbus in bus order (--slave); none by default.
-  std::vector<BusSlaveSpec> slaves;
+  std::vector<BusSlaveIdentity> slaves;
 };
 
 // Splits "a.b.c.d:port"; false for anything else.

@@ -76,7 +76,7 @@ bool masked(uint8_t bits, uint32_t value, uint32_t& out) {
 
 BusSlave* slave_at_station(State& st, uint32_t station) {
   for (BusSlave& s : st.bus.slaves) {
-    if (s.spec.station == station) return &s;
+    if (s.identity.station == station) return &s;
   }
   return nullptr;
 }
@@ -90,7 +90,7 @@ int32_t start_connect(Call& c) {
   const size_t n = std::min(slaves.size(), kScanRecordsMax);
   c.reply.put(static_cast<uint16_t>(n));
   for (size_t i = 0; i < n; ++i) {
-    const BusSlaveSpec& s = slaves[i].spec;
+    const BusSlaveIdentity& s = slaves[i].identity;
     c.reply.put(static_cast<uint32_t>(i)).put(s.vendor).put(s.product).put(s.revision);
     c.reply.put(uint32_t{0}).put(s.station).put(uint16_t{0});
   }
@@ -108,7 +108,7 @@ int32_t pdo_bit_offset(Call& c) {
   }
   const auto& slaves = c.st.bus.slaves;
   for (size_t k = 0; k < slaves.size(); ++k) {
-    const uint32_t station = slaves[k].spec.station;
+    const uint32_t station = slaves[k].identity.station;
     const uint32_t phys = station <= kPhysBase ? station + kPhysBase : station;
     if (phys != node) continue;
     c.reply.put(static_cast<int32_t>(static_cast<uint32_t>(k) * kSlaveImageBits + (sub > 0 ? sub - 1u : 0u)));
@@ -130,7 +130,7 @@ int32_t slave_nodes(Call& c) {
   if (!c.req.get(0, word)) return kBadArg;
   if ((word & 0xFF) != 0) return kOk;  // the other ports have no nodes
   const size_t n = std::min(c.st.bus.slaves.size(), kNodeListMax);
-  for (size_t i = 0; i < n; ++i) c.reply.put(static_cast<uint8_t>(c.st.bus.slaves[i].spec.station & 0xFF));
+  for (size_t i = 0; i < n; ++i) c.reply.put(static_cast<uint8_t>(c.st.bus.slaves[i].identity.station & 0xFF));
   return kOk;
 }
 
@@ -325,12 +325,12 @@ int32_t done(Call&) { return kOk; }
 
 void install_fieldbus(Core& core, State& st) {
   st.bus.enabled.assign(st.board.model.axes, 0);
-  for (const BusSlaveSpec& spec : st.options.slaves) {
+  for (const BusSlaveIdentity& id : st.options.slaves) {
     BusSlave s;
-    s.spec = spec;
-    s.objects[object_key(kIdentity, 1)] = spec.vendor;
-    s.objects[object_key(kIdentity, 2)] = spec.product;
-    s.objects[object_key(kIdentity, 3)] = spec.revision;
+    s.identity = id;
+    s.objects[object_key(kIdentity, 1)] = id.vendor;
+    s.objects[object_key(kIdentity, 2)] = id.product;
+    s.objects[object_key(kIdentity, 3)] = id.revision;
     s.objects[object_key(kStatusWord, 0)] = kSwitchOnDisabled;
     st.bus.slaves.push_back(std::move(s));
   }

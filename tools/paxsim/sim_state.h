@@ -135,7 +135,7 @@ struct AxisInputsState {
 // One slave of the virtual fieldbus: its identity, its state machine state and what was
 // written to its object dictionary and registers (sim_fieldbus.cpp).
 struct BusSlave {
-  BusSlaveSpec spec;
+  BusSlaveIdentity identity;
   uint16_t state = 1;                              // 1 INIT, 2 PRE-OP, 3 BOOT, 4 SAFE-OP, 8 OP
   std::map<uint32_t, uint32_t> objects;            // (index << 8 | sub-index): numeric value
   std::map<uint32_t, std::vector<uint8_t>> blocks;  // (index << 8 | sub-index): byte blocks
