@@ -48,6 +48,9 @@ int conti_flush(uint16_t connect_no, uint16_t crd);
 int conti_queue(uint16_t connect_no, uint16_t crd, const uint8_t* record);
 // Records waiting on the host.
 uint32_t conti_pending(uint16_t connect_no, uint16_t crd);
+// The free slots of crd's list that an application may still fill, from the controller's
+// figure: with the FIFO on, room is kept back for the records still on the host.
+int32_t conti_free_slots(uint16_t connect_no, uint16_t crd, int32_t reported);
 // Sends the pending records, emptying the store whatever the result (no broken marking).
 int conti_send_pending(uint16_t connect_no, uint16_t crd);
 // Empties the store and forgets the remembered profile.

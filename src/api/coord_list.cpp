@@ -338,12 +338,15 @@ PAX_API uint16_t pax_conti_stop_list_by_vel(uint16_t ConnectNo, uint16_t Crd, ui
 }
 
 PAX_API int32_t pax_conti_remain_space(uint16_t ConnectNo, uint16_t Crd) {
-  const int32_t v = read_list_value<int32_t>(ConnectNo, Crd, kCmdRemainSpace);
-  if (v <= 0) return 0;
-  if (!conti_fifo_on(ConnectNo, Crd)) return v;
-  if (v >= kFifoMargin) return v - kFifoMargin;
-  const auto pending = static_cast<int32_t>(conti_pending(ConnectNo, Crd));
-  return v > pending ? v - pending : 0;
+  return conti_free_slots(ConnectNo, Crd, read_list_value<int32_t>(ConnectNo, Crd, kCmdRemainSpace));
+}
+
+int32_t pax::conti_free_slots(uint16_t connect_no, uint16_t crd, int32_t reported) {
+  if (reported <= 0) return 0;
+  if (!conti_fifo_on(connect_no, crd)) return reported;
+  if (reported >= kFifoMargin) return reported - kFifoMargin;
+  const auto pending = static_cast<int32_t>(conti_pending(connect_no, crd));
+  return reported > pending ? reported - pending : 0;
 }
 
 PAX_API int32_t pax_conti_read_current_mark(uint16_t ConnectNo, uint16_t Crd) {

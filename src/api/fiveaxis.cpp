@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "api/common.h"
+#include "api/fiveaxis_commands.h"
 #include "api/fixed_reply.h"
 #include "command/settings.h"
 #include "pax/pax_fiveaxis.h"
@@ -17,41 +18,7 @@
 namespace pax {
 namespace {
 
-enum : uint16_t {
-  kCmdSetKinematicType = 2100,
-  kCmdGetKinematicType = 2101,
-  kCmdSetEnable = 2102,
-  kCmdGetEnable = 2103,
-  kCmdSetVectorA = 2104,
-  kCmdGetVectorA = 2105,
-  kCmdSetVectorB = 2106,
-  kCmdGetVectorB = 2107,
-  kCmdSetVectorC = 2108,
-  kCmdGetVectorC = 2109,
-  kCmdSetJointOffset = 2110,
-  kCmdGetJointOffset = 2111,
-  kCmdSetJointsDirection = 2112,
-  kCmdGetJointsDirection = 2113,
-  kCmdSetToolLength = 2114,
-  kCmdGetToolLength = 2115,
-  kCmdSetPositionType = 2118,
-  kCmdGetPositionType = 2119,
-  kCmdForward = 2120,
-  kCmdInverse = 2121,
-  kCmdSetRotateLimits = 2122,
-  kCmdGetRotateLimits = 2123,
-  kCmdSetWorkpieceMode = 2124,
-  kCmdGetWorkpieceMode = 2125,
-  kCmdSetWorkpieceOffset = 2126,
-  kCmdGetWorkpieceOffset = 2127,
-  kCmdForwardEx = 2128,
-  kCmdSetToolLengthComp = 592,
-  kCmdGetToolLengthComp = 593,
-  kCmdSetNormalDirection = 594,
-  kCmdGetNormalDirection = 595,
-  kCmdSetGapCmp = 596,
-  kCmdGetGapCmp = 597,
-};
+using namespace fiveaxis;
 
 constexpr size_t kVector = 3;  // direction vectors, joint offsets, gap compare source
 constexpr size_t kJoints = 5;  // positions, offsets, joint directions

@@ -22,17 +22,7 @@ using path::Segment;
 
 constexpr uint16_t kPlane = 2;            // the generators' plane: the first two listed axes
 constexpr double kExtendMin = 0.00001;    // extensions up to this length are plain lines
-constexpr int32_t kFifoMargin = 100;      // slots kept back for records still on the host
 constexpr uint16_t kExtendMaxAxes = 3;
-
-// Free slots as pax_conti_remain_space counts them, from the controller's figure.
-int32_t free_slots(uint16_t connect_no, uint16_t crd, int32_t reported) {
-  if (reported <= 0) return 0;
-  if (!conti_fifo_on(connect_no, crd)) return reported;
-  if (reported >= kFifoMargin) return reported - kFifoMargin;
-  const auto pending = static_cast<int32_t>(conti_pending(connect_no, crd));
-  return reported > pending ? reported - pending : 0;
-}
 
 // The absolute positions the list of crd has reached on the listed axes: false when the host
 // does not know one of them.
@@ -202,7 +192,7 @@ int wait_list_space(uint16_t connect_no, uint16_t crd, std::chrono::milliseconds
   for (;;) {
     int32_t reported = 0;
     if (int rc = RVPAX_Motion_Liner_GetRemainBufferSpace(connect_no, crd, &reported); rc != kOk) return rc;
-    const int32_t space = free_slots(connect_no, crd, reported);
+    const int32_t space = conti_free_slots(connect_no, crd, reported);
     if (space > 1) return kOk;
     uint8_t state = 0;
     if (int rc = RVPAX_Motion_Liner_GetState(connect_no, crd, &state); rc != kOk) return rc;
