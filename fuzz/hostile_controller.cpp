@@ -103,7 +103,12 @@ struct Call {
   Kind kind = kCode;
 };
 
+const Call kCalls[] = {
 #include "hostile_controller_calls.h"
+#include "hostile_controller_calls_coord.h"
+#include "hostile_controller_calls_tables.h"
+#include "hostile_controller_calls_bus.h"
+};
 
 // One scripted reply: the packet bytes and how its head is formed.
 struct Reply {

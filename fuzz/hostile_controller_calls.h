@@ -2,9 +2,8 @@
 // arguments that get past its guards (connection kConn, axis 0 or all axes, capacities as
 // documented). Outputs and inputs come from Outs, so each one is checked after the call.
 // The host-side position checks are left out: they poll for about 100 ms by design.
-// Included once, by hostile_controller.cpp.
+// Rows of kCalls, included by hostile_controller.cpp; each subsystem's rows live in a file of their own.
 
-const Call kCalls[] = {
     {"RVPAX_Motion_CheckDown", [](Outs&) -> Rc { return RVPAX_Motion_CheckDown(kConn, 0); }, kValue},
     {"RVPAX_Motion_CheckDown_ex", [](Outs& o) -> Rc { return RVPAX_Motion_CheckDown_ex(kConn, 0, o.out<uint16_t>()); }, kWritesOnFailure},
     {"RVPAX_Motion_CheckAllDown", [](Outs&) -> Rc { return RVPAX_Motion_CheckAllDown(kConn); }, kValue},
@@ -567,4 +566,3 @@ const Call kCalls[] = {
     {"pax_get_persistent_reg_float", [](Outs& o) -> Rc { return pax_get_persistent_reg_float(kConn, 0, 100, o.out<float>(100)); }},
     {"pax_get_persistent_reg_int", [](Outs& o) -> Rc { return pax_get_persistent_reg_int(kConn, 0, 100, o.out<int32_t>(100)); }},
     {"pax_get_persistent_reg_short", [](Outs& o) -> Rc { return pax_get_persistent_reg_short(kConn, 0, 100, o.out<int16_t>(100)); }},
-};

@@ -1,0 +1,1 @@
+// Rows of kCalls for the fieldbus, ENI and parameter-file calls, included by hostile_controller.cpp.
