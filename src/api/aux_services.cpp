@@ -30,7 +30,6 @@ enum : uint16_t {
 
 constexpr size_t kRecordBytes = 24;
 constexpr uint32_t kRecordWords = kRecordBytes / sizeof(uint32_t);
-constexpr uint32_t kProcessWords = 7;
 constexpr uint32_t kProcessRoom = 8;
 constexpr uint32_t kSpeedWords = 6;
 constexpr uint32_t kDropFloats = 3;

@@ -227,7 +227,7 @@ int read_state_block(uint16_t connect_no, uint16_t axis, uint8_t* out, const uin
 // Bytes 1 + first .. of the plain block into the outputs; all of them must be given.
 template <class... Out>
 int read_state_bytes(uint16_t connect_no, uint16_t axis, size_t first, Out*... outs) {
-  if (((outs == nullptr) || ...)) return kErrArg;
+  if ((!outs || ...)) return kErrArg;
   uint8_t states[kStateOut];
   const int rc = RVPAXReadAxisStates(connect_no, axis, states);
   if (rc != kOk) return rc;

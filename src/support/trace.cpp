@@ -109,7 +109,11 @@ PAX_API void pax_TraceOut(const char* path, const char* format, ...) {
   char message[pax::kTraceMessageMax];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(message, sizeof message, format != nullptr ? format : "", ap);
+  if (format != nullptr) {
+    std::vsnprintf(message, sizeof message, format, ap);
+  } else {
+    message[0] = '\0';
+  }
   va_end(ap);
   std::FILE* f = std::fopen(path, "a");
   if (f == nullptr) return;
