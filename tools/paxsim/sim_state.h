@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -81,9 +82,11 @@ struct IoState {
 };
 
 // Holding registers and coils as a plain store, overlaid by the extension module.
+// (Zeroed blocks rather than vectors: a vector fills its elements one by one, which an
+// instrumented build of the controller pays for on every start.)
 struct RegisterState {
-  std::vector<uint16_t> holding = std::vector<uint16_t>(65536);
-  std::vector<uint8_t> coils = std::vector<uint8_t>(65536);
+  std::unique_ptr<uint16_t[]> holding = std::make_unique<uint16_t[]>(65536);
+  std::unique_ptr<uint8_t[]> coils = std::make_unique<uint8_t[]>(65536);
 };
 
 inline constexpr unsigned kExtBlockRegs = 64;  // registers 1 .. 64: command block and results
