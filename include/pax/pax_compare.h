@@ -105,6 +105,8 @@ PAX_API uint16_t pax_compare_add_point_cycle_2d(uint16_t ConnectNo, const uint16
                                                 const uint16_t* dir, long bitno, long cycle, uint16_t level);
 /* No trace line: pos holds two entries. */
 PAX_API uint16_t pax_compare_get_current_point_extern_unit(uint16_t ConnectNo, double* pos);
+/* No trace line: as the single-axis forms on the two-axis queue, *count 0 when the exchange
+ * fails; a null count sends nothing and returns 0. */
 PAX_API uint16_t pax_compare_get_points_runned_extern(uint16_t ConnectNo, uint32_t* count);
 PAX_API uint16_t pax_compare_get_points_remained_extern(uint16_t ConnectNo, uint32_t* count);
 
