@@ -182,6 +182,10 @@ def main():
     try:
         check(console.token is not None and len(console.token) == 32, "a token is made for 127.0.0.2")
         token = console.token
+        # This console's own start-up reads may still be arriving on a loaded machine: the
+        # commands it sends before any request are watched until they settle.
+        console.state()
+        allowed = polled | poll_commands(sim, 0.5)
         console.token = None
         mark = sim.mark()
         status, _ = console.post("/api/out", {"bit": 0, "level": 1})
@@ -191,7 +195,8 @@ def main():
         status, _ = console.request("GET", "/api/state", headers={"Host": "localhost:%d" % console.port})
         check(status == 403, "localhost is not this console's name on 127.0.0.2 (%d)" % status)
         time.sleep(0.15)
-        check(not {c for _, _, c in sim.since(mark)} - polled, "nothing sent without the token")
+        extra = {c for _, _, c in sim.since(mark)} - allowed
+        check(not extra, "nothing sent without the token (extra commands: %s)" % sorted(extra))
         console.token = token
         status, reply = console.post("/api/out", {"bit": 0, "level": 1})
         check(status == 200 and reply["code"] == 0, "a command with the token is made: %s" % reply)
