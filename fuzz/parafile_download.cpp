@@ -6,7 +6,7 @@
 // PARAFILE_TRACE=1 in the environment prints each call's result and request count.
 #include <unistd.h>
 
-#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -50,16 +50,28 @@ struct Request {
 };
 
 // The controller's end: every request gets result 0, a done-state read an idle axis and a
-// setting read the value 1; each request is kept for the checks.
+// setting read the value 1; each request is kept for the checks. The peer takes whole
+// frames off the link under the link's lock, so take() can tell when every request the
+// library sent has been seen, even one whose call gave up waiting for its reply.
 class Peer {
  public:
   Peer() : thread_([this] { loop(); }) {}
   ~Peer() {
-    stop_ = true;
+    {
+      std::lock_guard lock(link.mu);
+      stop_ = true;
+    }
     link.peer_close();
     thread_.join();
   }
+  // The requests since the last take, once the link is quiet; replies nobody read are
+  // dropped, so none can answer the next input.
   std::vector<Request> take() {
+    {
+      std::unique_lock lock(link.mu);
+      link.changed.wait_for(lock, std::chrono::seconds(5), [this] { return link.to_peer.empty() && !in_flight_; });
+      link.to_library.clear();
+    }
     std::lock_guard lock(mu_);
     std::vector<Request> out;
     out.swap(seen_);
@@ -68,33 +80,50 @@ class Peer {
   pax::MemoryLink link;
 
  private:
+  // The length of the whole frame at the head of the queue, or 0 while it is incomplete.
+  size_t frame_ready() const {
+    const auto& q = link.to_peer;
+    if (q.size() < 4) return 0;
+    const size_t n = 4 + static_cast<size_t>(q[2] | q[3] << 8);
+    return q.size() >= n ? n : 0;
+  }
   void loop() {
-    uint8_t frame[kModbusFrameMax + 64];
+    std::unique_lock lock(link.mu);
     while (!stop_) {
-      if (link.peer_read(frame, 4, 4, 50) < 4) continue;
-      const size_t rest = static_cast<size_t>(frame[2] | frame[3] << 8);
-      if (frame[1] != kFnCustom || rest < 6 || rest + 4 > sizeof frame ||
-          link.peer_read(frame + 4, rest, rest, 200) < rest) {
-        continue;
-      }
-      const uint16_t command = static_cast<uint16_t>(frame[4] | frame[5] << 8);
-      {
-        std::lock_guard lock(mu_);
-        seen_.push_back({command, std::vector<uint8_t>(frame + 8, frame + 2 + rest)});
-      }
-      std::vector<uint8_t> reply = {kModbusSlaveId, kFnCustom, 0, 0, frame[4], frame[5], frame[6], frame[7], 0, 0, 0, 0};
-      if (command == kCmdCheckDone || command == kCmdReadSetting) reply.insert(reply.end(), {1, 0, 0, 0});
-      const size_t length = reply.size() - 2;
-      reply[2] = static_cast<uint8_t>(length);
-      reply[3] = static_cast<uint8_t>(length >> 8);
-      reply.resize(reply.size() + 2);
-      pax::put_frame_crc(reply.data(), static_cast<uint32_t>(reply.size()));
-      link.peer_write(reply.data(), reply.size());
+      link.changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_ || frame_ready() != 0; });
+      const size_t n = frame_ready();
+      if (n == 0) continue;
+      std::vector<uint8_t> frame(link.to_peer.begin(), link.to_peer.begin() + static_cast<long>(n));
+      link.to_peer.erase(link.to_peer.begin(), link.to_peer.begin() + static_cast<long>(n));
+      in_flight_ = true;
+      lock.unlock();
+      answer(frame);
+      lock.lock();
+      in_flight_ = false;
+      link.changed.notify_all();
     }
+  }
+  void answer(const std::vector<uint8_t>& frame) {
+    // [slave][function][packet: length, command, handle, payload][CRC]
+    if (frame[1] != kFnCustom || frame.size() < 10) return;
+    const uint16_t command = static_cast<uint16_t>(frame[4] | frame[5] << 8);
+    {
+      std::lock_guard lock(mu_);
+      seen_.push_back({command, std::vector<uint8_t>(frame.begin() + 8, frame.end() - 2)});
+    }
+    std::vector<uint8_t> reply = {kModbusSlaveId, kFnCustom, 0, 0, frame[4], frame[5], frame[6], frame[7], 0, 0, 0, 0};
+    if (command == kCmdCheckDone || command == kCmdReadSetting) reply.insert(reply.end(), {1, 0, 0, 0});
+    const size_t length = reply.size() - 2;
+    reply[2] = static_cast<uint8_t>(length);
+    reply[3] = static_cast<uint8_t>(length >> 8);
+    reply.resize(reply.size() + 2);
+    pax::put_frame_crc(reply.data(), static_cast<uint32_t>(reply.size()));
+    link.peer_write(reply.data(), reply.size());
   }
   std::mutex mu_;
   std::vector<Request> seen_;
-  std::atomic<bool> stop_{false};
+  bool stop_ = false;       // under link.mu
+  bool in_flight_ = false;  // under link.mu: a frame taken off the link and not yet answered
   std::thread thread_;
 };
 
