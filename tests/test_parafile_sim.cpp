@@ -297,6 +297,7 @@ TEST_F(ParaFileSim, BadValuesAreRefusedBeforeAnySetter) {
     const char* value;
   } rows[] = {
       {"ParaAxis5", "PulseUnit", "0"},        {"ParaAxis5", "PulseUnit", "nan"},
+      {"ParaAxis5", "PulseUnit", "1e-50"},    {"ParaAxis5", "PulseUnit", "-1e-46"},  // 0 as the f32 sent
       {"ParaAxis5", "RunVel", "inf"},         {"ParaAxis5", "HomeMode", "abc"},
       {"ParaAxis5", "HomeMode", "70000"},     {"ParaAxis5", "HomeMode", "-1"},
       {"ParaAxis5", "Tacc", "1.5x"},          {"ParaAxis5", "SlNlimitValue", "60"},

@@ -43,12 +43,12 @@ PAX_API uint16_t pax_upload_parafile_ex(uint16_t ConnectNo, const char* FileName
 
 /* Applies the file to the controller. Every value of the file is checked before the first
  * setter runs: a value that is not a number, an integer outside 0..65535, a double that is
- * not finite, a pulse equivalent of 0 or a soft limit pair whose negative limit is not below
- * the positive one gives 2 with nothing sent. Sections absent from the file are passed
- * over, keys absent from a section take their defaults; a soft limit pair of 0 and 0 leaves
- * the controller's soft limit as it is. Results: 0; 9 as above (nothing applied); 2 as
- * above; 2104 the file lacks "CardInf" "FileValid" = 65278 (also for a missing or
- * unreadable file); base + result. */
+ * not finite, a pulse equivalent of 0 (also one that is 0 as the f32 it is sent as) or a soft
+ * limit pair whose negative limit is not below the positive one gives 2 with nothing sent.
+ * Sections absent from the file are passed over, keys absent from a section take their
+ * defaults; a soft limit pair of 0 and 0 leaves the controller's soft limit as it is.
+ * Results: 0; 9 as above (nothing applied); 2 as above; 2104 the file lacks "CardInf"
+ * "FileValid" = 65278 (also for a missing or unreadable file); base + result. */
 PAX_API uint16_t pax_download_parafile(uint16_t ConnectNo, const char* FileName);
 PAX_API uint16_t pax_download_parafile_ex(uint16_t ConnectNo, const char* FileName);
 

@@ -16,6 +16,7 @@
 #include "pax/pax_axis_config.h"
 #include "pax/pax_coord.h"
 #include "pax/pax_motion.h"
+#include "support/convert.h"
 #include "support/ini.h"
 #include "support/profile.h"
 #include "support/text.h"
@@ -428,7 +429,9 @@ bool read_axis_values(const ParaStore& store, const std::string& section, Values
     const bool ok = keys[i].def.kind == kInt ? parse_int(text, v[i]) : parse_double(text, v[i]);
     if (!ok) return false;
   }
-  if (v[kPulseUnit] == 0) return false;
+  // The equivalent travels as f32: a value that rounds to 0 there is an equivalent of 0.
+  float equiv = 1;
+  if (to_f32(v[kPulseUnit], equiv) && equiv == 0) return false;
   const bool limits_kept = v[kSlNlimitValue] == 0 && v[kSlPlimitValue] == 0;
   return limits_kept || v[kSlNlimitValue] < v[kSlPlimitValue];
 }
