@@ -45,6 +45,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "libpax talks to multi-axis motion controll
 The package holds the shared library, its C headers, the CMake package and
 pax.pc, the Python binding, the paxctl tool and the paxsim virtual controller.")
 set(CPACK_GENERATOR DEB)
+# Packing or installing never rebuilds the tree first: the packaging test runs beside tests
+# that load the very library a rebuild would relink under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
 
 # Tests: install into a prefix inside the build tree, then consume it from there.
