@@ -88,7 +88,6 @@ constexpr size_t kConnectDataMax = 2032;
 constexpr size_t kTextMax = 1000;            // caller's room for a node text, terminator included
 constexpr size_t kTextReplyMax = 1010;       // longest reply the type, name and version texts take
 constexpr size_t kLogBytes = 32;
-constexpr size_t kParameterPad = 5;          // zero words behind a drive parameter write
 
 // ---- helpers ----
 

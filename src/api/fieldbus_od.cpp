@@ -36,7 +36,6 @@ enum : uint16_t {
 };
 
 constexpr uint16_t kNodeOdBytesMax = 200;
-constexpr size_t kNodeOdHead = 15;  // payload bytes in front of a byte block
 constexpr size_t kEnableBytes = 8;
 constexpr uint16_t kControllerPort = 255;  // the port byte that names the controller itself
 constexpr uint32_t kNoBus = 3;             // bus_kind of a controller without fieldbus

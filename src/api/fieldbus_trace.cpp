@@ -49,7 +49,6 @@ constexpr size_t kRunStateWords = 4;
 constexpr size_t kMaskBytes = 8;
 constexpr uint32_t kBufferValuesMax = (kPacketMax - kPacketHead - 4) / 4;             // 508
 constexpr uint32_t kMultiBufferValuesMax = (kPacketMax - kPacketHead - 12) / 4;       // 506
-constexpr uint16_t kMaxAxisCount = PAX_MAX_AXES;
 constexpr double kThousandths = 1000.0;
 
 // ---- PDO trace ----
