@@ -4,10 +4,10 @@
 // whose reply carries only the result code; zels_axis_io_status (sends nothing); and the
 // catalogue merge and Path_To_Abs, which talk to no controller.
 //
-// A call that reads or writes files gets a path in a directory its row makes once (mkdtemp)
-// and removes at exit; a file the call reads is written there first: a catalogue of one
-// device, an ENI file to download, or a parameter file of 8 axes and 4 coordinate systems as
-// an upload writes it.
+// A call that reads or writes files gets paths each in a directory of its own, made once
+// (mkdtemp) and removed at exit; a file the call reads is written there first: a catalogue
+// of one device, an ENI file to download, or a parameter file of 8 axes and 4 coordinate
+// systems as an upload writes it.
 #define PAX_BUS_FILE(name, text)                                           \
   [] {                                                                     \
     static char dir[] = "/tmp/pax-hostile-bus-XXXXXX";                     \
