@@ -3,9 +3,10 @@
 // up to 2044, any count fields) over an in-memory link. Whatever arrives, the call must leave
 // its outputs as they were when it does not return 0 and must never write past them.
 // HOSTILE_REPORT=1 in the environment prints a finding and goes on instead of aborting;
-// HOSTILE_TRACE=1 prints each call and its result.
+// HOSTILE_TRACE=1 prints each call, its result and how long it took.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -133,6 +134,22 @@ class Peer {
     link.peer_close();
     thread_.join();
   }
+  // Ends an input: neither the bytes of a refused or late reply nor a request nobody waits
+  // for any more may reach the next input, and the peer must not still be answering one
+  // (waiting for the library to take bytes that were just dropped, it would hold up the
+  // next input's first request past its time-out).
+  void settle() {
+    for (int spins = 0; spins < 100000; ++spins) {
+      {
+        std::lock_guard lock(link.mu);
+        link.to_library.clear();
+        link.to_peer.clear();
+      }
+      link.changed.notify_all();
+      if (answering_ == 0) return;
+      std::this_thread::yield();
+    }
+  }
   void script(std::vector<Reply> replies) {
     std::lock_guard lock(mu_);
     replies_ = std::move(replies);
@@ -146,6 +163,7 @@ class Peer {
     while (!stop_) {
       const size_t got = link.peer_read(frame, 4, 4, 50);
       if (got < 4) continue;
+      const Answering busy(answering_);
       if (frame[1] != kFnCustom) {
         // A register request: each goes out in one piece, so the rest is already queued.
         link.peer_read(frame + 4, sizeof frame - 4, 0, 0);
@@ -219,6 +237,14 @@ class Peer {
     send_frame(f, r.mode, (r.mode & kRawHead) || p.size() < kModbusPacketHead);
   }
 
+  // Counts the peer as busy from a request's first bytes until its answer is out.
+  struct Answering {
+    explicit Answering(std::atomic<int>& n) : n_(n) { ++n_; }
+    ~Answering() { --n_; }
+    std::atomic<int>& n_;
+  };
+
+  std::atomic<int> answering_{0};
   std::mutex mu_;
   std::vector<Reply> replies_;
   size_t next_ = 0;
@@ -293,15 +319,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_card(setup);
 
   Outs outs(setup);
+  const auto started = std::chrono::steady_clock::now();
   const Rc rc = call.run(outs);
   static const bool trace_calls = std::getenv("HOSTILE_TRACE") != nullptr;
-  if (trace_calls) std::fprintf(stderr, "%s: %g\n", call.name, rc);
+  if (trace_calls) {
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+    std::fprintf(stderr, "%s: %g (%.1f ms)\n", call.name, rc, took.count());
+  }
   if (!outs.canaries_intact()) finding(call, "wrote past an output", rc);
   if (call.kind == kCode && rc != 0 && !outs.untouched()) finding(call, "changed an output and failed", rc);
-  // Bytes of a refused or late reply must not answer the next input.
-  {
-    std::lock_guard lock(p.link.mu);
-    p.link.to_library.clear();
-  }
+  p.settle();
   return 0;
 }

@@ -224,4 +224,23 @@ TEST(ConnectReader, GapRuleOnTheCallersReadsWithAMovedClock) {
   EXPECT_EQ(o.token, 6u);
 }
 
+TEST(ConnectReader, PartOfAFrameLeftByAFailedWaitDoesNotSpoilTheNextReply) {
+  MemoryRig rig(68);
+  // The first half of a reply, then nothing more: the wait fails (time-out, or a StopTimer),
+  // and the next exchange's whole reply, right behind it, must be taken as it is.
+  for (bool stop : {false, true}) {
+    auto caller = std::async(std::launch::async, [&] { return exchange(rig.c, kRead, 1, stop ? 5000 : 100); });
+    Bytes reply = MemoryRig::echo_of(rig.request());
+    std::this_thread::sleep_for(5ms);  // write_fed sees the feed as a new millisecond tick
+    ASSERT_TRUE(rig.write_fed(Bytes(reply.begin(), reply.begin() + 7))) << stop;
+    if (stop) ModbusMConnect_StopTimer(&rig.c->m_Modbus);
+    EXPECT_EQ(caller.get().rc, stop ? 502 : 3) << stop;
+    caller = std::async(std::launch::async, [&] { return exchange(rig.c, kRead, 2, 2000); });
+    rig.write(MemoryRig::echo_of(rig.request()));
+    Outcome o = caller.get();
+    EXPECT_EQ(o.rc, 0) << stop;
+    EXPECT_EQ(o.token, 2u) << stop;
+  }
+}
+
 }  // namespace

@@ -414,6 +414,11 @@ bool address_ok(int link_type, const char* address) {
   return link_type == kLinkSerial;
 }
 
+// Makes the next chunk find the gap passed, so it drops any part of a frame still held.
+void expire_gap(strModbusMConnect* c) {
+  c->m_uiLastRecvTick.store(pax::tick_ms() - pax::transport_timing().gap_ms.load() - 1);
+}
+
 void prepare(strModbusMConnect* c, int link_type, const char* address) {
   c->m_uiTimeOutms.store(kDefaultTimeOutms);
   c->m_bEthTaskRun.store(0);
@@ -422,7 +427,7 @@ void prepare(strModbusMConnect* c, int link_type, const char* address) {
   c->m_ucAxisCount.store(0);
   c->m_HeartTaskCount.store(0);
   // The first chunk after opening always finds the gap passed.
-  c->m_uiLastRecvTick.store(pax::tick_ms() - pax::transport_timing().gap_ms.load() - 1);
+  expire_gap(c);
   c->m_bTimerFree.store(true);
   {
     std::lock_guard lock(c->m_hUnsolicitedLock);
@@ -446,6 +451,9 @@ int locked_exchange(strModbusMConnect* c, Op op) {
   {
     BusyScope busy(c);
     rc = op(&c->m_Modbus);
+    // A failed wait may leave the first part of a frame in the assembly buffer; the next
+    // exchange starts clean, so its reply is not read as the rest of that one.
+    if (rc == kMbTimeout || rc == kMbNoReply) expire_gap(c);
   }
   lock.unlock();
   deliver_unsolicited(c);  // read by this caller; the hook runs with the request lock free
