@@ -339,13 +339,14 @@ INI_SECTION *find_or_add(INI &ini, INI_SECTION *fresh, std::size_t name_room) no
 }
 
 INI_SECTION *find_or_add_section(INI &ini, const char *name) noexcept {
-    if (INI_SECTION *found = tree_find(ini, ini.sections, name)) return found;
+    if (ini.last_put && text_compare(ini.last_put->name, name) == 0) return ini.last_put;
+    if (INI_SECTION *found = tree_find(ini, ini.sections, name)) return ini.last_put = found;
     std::size_t room = std::strlen(name) + 1;
     INI_SECTION *section = allocate_section(ini.arena, room);
     if (!section) return nullptr;
     std::memcpy(section->name, name, room);
     tree_attach(ini, ini.sections, section);
-    return section;
+    return ini.last_put = section;
 }
 
 // The old text is overwritten only when the new one fits; otherwise the new

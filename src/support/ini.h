@@ -96,6 +96,9 @@ struct INI {
     pax::IniTree<INI_PAIR> pairs;  // before the first section
     pax::IniTree<INI_SECTION> sections;
     pax::IniArena arena;  // every node, text and index of the object
+    // The section the last put found or made: writers put a section's keys one after
+    // another, so most puts need no search. Sections are never removed.
+    INI_SECTION *last_put = nullptr;
 };
 
 namespace pax {

@@ -11,9 +11,18 @@ namespace pax {
 constexpr char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 constexpr char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+// Fuzzing builds leave this comparison uninstrumented: its branches say nothing
+// about an input, and tracing every byte of every tree walk costs most of the
+// time a file or a controller's reply with many sections takes.
+#if defined(__clang__) && __clang_major__ >= 13
+#define PAX_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define PAX_NO_COVERAGE
+#endif
+
 // my_stricmp without the null checks, inline for the tree walks: exact bytes
 // are skipped fast and only a mismatch is folded.
-inline int text_compare(const char *a, const char *b) noexcept {
+PAX_NO_COVERAGE inline int text_compare(const char *a, const char *b) noexcept {
     for (;; ++a, ++b) {
         const char ca = *a, cb = *b;
         if (ca == cb) {
