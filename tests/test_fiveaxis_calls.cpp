@@ -232,7 +232,7 @@ TEST_F(FiveAxis, ReadersAgainstExactShortLongAndEmptyReplies) {
   check_records(readers);
 }
 
-TEST_F(FiveAxis, AFailedExchangeReportsZerosWhereThePartSaysSo) {
+TEST_F(FiveAxis, AFailedExchangeReportsZerosWhereDocumented) {
   struct Case {
     const char* name;
     uint16_t command;

@@ -55,7 +55,7 @@ FixedRead read_doubles(uint16_t connect_no, uint16_t command, uint16_t crd, doub
   return read_record(connect_no, command, rec, n * sizeof(double), crd);
 }
 
-// Getters whose Part reports zeros after a failed exchange write their (zeroed) record then
+// Getters documented to report zeros after a failed exchange write their (zeroed) record then
 // too; a malformed reply leaves the outputs untouched.
 bool reported(const FixedRead& r) { return r.rc == kOk || r.exchange_failed; }
 
