@@ -14,12 +14,6 @@ namespace {
 
 using SimAxisInputs = SimBoard;
 
-double position(uint16_t conn, uint16_t axis) {
-  double pos = -1e300;
-  EXPECT_EQ(pax_get_position_unit(conn, axis, &pos), 0);
-  return pos;
-}
-
 void set_var(uint16_t conn, const char* name, double v) { ASSERT_EQ(pax_modify_var_ex(conn, name, &v, 1), 0); }
 
 TEST_F(SimAxisInputs, HandwheelMovesItsAxesByTheirRatiosWhileStarted) {

@@ -16,21 +16,6 @@ using SimCoord = SimBoard;
 constexpr uint16_t kCrd = 0;
 constexpr uint16_t kXY[] = {0, 1};
 
-double position(uint16_t conn, uint16_t axis) {
-  double pos = -1e300;
-  EXPECT_EQ(pax_get_position_unit(conn, axis, &pos), 0);
-  return pos;
-}
-
-// Advances simulated time in steps until the coordinate system is done; false after limit s.
-bool run_to_done(paxsim::Simulator& sim, uint16_t conn, double limit) {
-  for (double t = 0; t < limit; t += 0.25) {
-    if (pax_check_done_multicoor(conn, kCrd) == 1) return true;
-    sim.advance(0.25);
-  }
-  return pax_check_done_multicoor(conn, kCrd) == 1;
-}
-
 TEST_F(SimCoord, FewHundredSegmentsRunToTheirEndInBothGenerationsWithAndWithoutTheFifo) {
   for (paxsim::Levels levels : {paxsim::Levels::kNew, paxsim::Levels::kOld}) {
     for (uint16_t fifo : {0, 1}) {
@@ -71,7 +56,7 @@ TEST_F(SimCoord, FewHundredSegmentsRunToTheirEndInBothGenerationsWithAndWithoutT
       }
       EXPECT_GT(position(kConn, 0), 50.0);
       EXPECT_LT(position(kConn, 0), 120.0);
-      ASSERT_TRUE(run_to_done(sim_, kConn, 20.0));
+      ASSERT_TRUE(run_crd_to_done(sim_, kConn, kCrd, 0.25, 20.0));
       EXPECT_NEAR(position(kConn, 0), x + 10, 1e-3);
       EXPECT_NEAR(position(kConn, 1), 7.5, 1e-3);
       EXPECT_EQ(pax_conti_read_current_mark(kConn, kCrd), fifo == 0 ? 1001 : 0);
@@ -171,7 +156,7 @@ TEST_F(SimCoord, SingleLineRunsImmediateOrAsAOneSegmentList) {
     EXPECT_EQ(pax_check_done_multicoor(kConn, kCrd), 0);
     sim_.advance(0.5);  // 25 of 50 units
     EXPECT_NEAR(position(kConn, 0), 15.0, 1e-6);
-    ASSERT_TRUE(run_to_done(sim_, kConn, 5.0));
+    ASSERT_TRUE(run_crd_to_done(sim_, kConn, kCrd, 0.25, 5.0));
     EXPECT_NEAR(position(kConn, 0), 30.0, 1e-6);
     EXPECT_NEAR(position(kConn, 1), -40.0, 1e-6);
     TearDown();

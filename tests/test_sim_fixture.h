@@ -21,6 +21,22 @@ inline paxsim::Options sim_options() {
   return o;
 }
 
+// The axis's command position in user units (an impossible value when the read fails).
+inline double position(uint16_t conn, uint16_t axis) {
+  double pos = -1e300;
+  EXPECT_EQ(pax_get_position_unit(conn, axis, &pos), 0);
+  return pos;
+}
+
+// Advances simulated time in steps until the coordinate system is done; false after limit s.
+inline bool run_crd_to_done(paxsim::Simulator& sim, uint16_t conn, uint16_t crd, double step, double limit) {
+  for (double t = 0; t < limit; t += step) {
+    if (pax_check_done_multicoor(conn, crd) == 1) return true;
+    sim.advance(step);
+  }
+  return pax_check_done_multicoor(conn, crd) == 1;
+}
+
 class SimBoard : public ::testing::Test {
  protected:
   static constexpr uint16_t kConn = 7;

@@ -19,20 +19,6 @@ using SimGeometry = SimBoard;
 constexpr uint16_t kCrd = 0;
 constexpr uint16_t kXY[] = {0, 1};
 
-double position(uint16_t conn, uint16_t axis) {
-  double pos = -1e300;
-  EXPECT_EQ(pax_get_position_unit(conn, axis, &pos), 0);
-  return pos;
-}
-
-bool run_to_done(paxsim::Simulator& sim, uint16_t conn, double limit) {
-  for (double t = 0; t < limit; t += 0.05) {
-    if (pax_check_done_multicoor(conn, kCrd) == 1) return true;
-    sim.advance(0.05);
-  }
-  return pax_check_done_multicoor(conn, kCrd) == 1;
-}
-
 TEST_F(SimGeometry, SingleMovesRunToTheirGeometricEnds) {
   for (paxsim::Levels levels : {paxsim::Levels::kNew, paxsim::Levels::kOld}) {
     SCOPED_TRACE(levels == paxsim::Levels::kNew ? "new" : "old");
@@ -48,21 +34,21 @@ TEST_F(SimGeometry, SingleMovesRunToTheirGeometricEnds) {
     sim_.advance(0.17);
     EXPECT_NEAR(position(kConn, 1), 2, 0.05);
     EXPECT_NEAR(position(kConn, 0), 5, 0.6);
-    ASSERT_TRUE(run_to_done(sim_, kConn, 5));
+    ASSERT_TRUE(run_crd_to_done(sim_, kConn, kCrd, 0.05, 5));
     EXPECT_NEAR(position(kConn, 0), 10, 1e-3);
     EXPECT_NEAR(position(kConn, 1), 4, 1e-3);
 
     // Spiral of 3 half circles, relative: 6 units along x from where the raster ended.
     const double start[] = {0, 0}, spiral_end[] = {6, 0};
     ASSERT_EQ(pax_helix_move_unit(kConn, kCrd, 2, kXY, start, spiral_end, 0, 2, 0), 0);
-    ASSERT_TRUE(run_to_done(sim_, kConn, 5));
+    ASSERT_TRUE(run_crd_to_done(sim_, kConn, kCrd, 0.05, 5));
     EXPECT_NEAR(position(kConn, 0), 16, 1e-3);
     EXPECT_NEAR(position(kConn, 1), 4, 1e-3);
 
     // B-spline through offsets from there: it ends at the last control point.
     const double x[] = {0, 5, 10, 15}, y[] = {0, 5, -5, 1};
     ASSERT_EQ(pax_nurbs_move_unit(kConn, kCrd, kXY, x, y, 4, 8, 0, 0), 0);
-    ASSERT_TRUE(run_to_done(sim_, kConn, 5));
+    ASSERT_TRUE(run_crd_to_done(sim_, kConn, kCrd, 0.05, 5));
     EXPECT_NEAR(position(kConn, 0), 31, 1e-3);
     EXPECT_NEAR(position(kConn, 1), 5, 1e-3);
     TearDown();
@@ -87,7 +73,7 @@ TEST_F(SimGeometry, RectangleLargerThanTheListWaitsForSpace) {
   });
   const double target[] = {1, 11.99}, mark_pos[] = {1, 0};
   const uint16_t rc = pax_rectangle_move_unit(kConn, kCrd, 2, kXY, target, mark_pos, 1200, 0, 0);
-  const bool finished = run_to_done(sim_, kConn, 60);
+  const bool finished = run_crd_to_done(sim_, kConn, kCrd, 0.05, 60);
   done = true;
   clock.join();
   ASSERT_EQ(rc, 0);

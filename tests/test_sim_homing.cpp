@@ -15,12 +15,6 @@ namespace {
 
 using SimHoming = SimBoard;
 
-double position(uint16_t conn, uint16_t axis) {
-  double pos = -1e300;
-  EXPECT_EQ(pax_get_position_unit(conn, axis, &pos), 0);
-  return pos;
-}
-
 uint16_t home_result(uint16_t conn, uint16_t axis) {
   uint16_t state = 99;
   EXPECT_EQ(pax_get_home_result(conn, axis, &state), 0);

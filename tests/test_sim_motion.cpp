@@ -13,12 +13,6 @@ namespace {
 
 using SimMotion = SimBoard;
 
-double position(uint16_t conn, uint16_t axis) {
-  double pos = -1e300;
-  EXPECT_EQ(pax_get_position_unit(conn, axis, &pos), 0);
-  return pos;
-}
-
 // Profile with a = 10000 units/s^2 both ways: a 100-unit move is a triangle peaking at 1000
 // units/s after 0.1 s and ending at 0.2 s.
 void set_triangle_profile(uint16_t conn, uint16_t axis) {

@@ -15,12 +15,6 @@ namespace {
 
 using SimTables = SimBoard;
 
-double position(uint16_t conn, uint16_t axis) {
-  double pos = -1e300;
-  EXPECT_EQ(pax_get_position_unit(conn, axis, &pos), 0);
-  return pos;
-}
-
 double speed(uint16_t conn, uint16_t axis) {
   double v = -1e300;
   EXPECT_EQ(pax_read_current_speed_unit(conn, axis, &v), 0);
