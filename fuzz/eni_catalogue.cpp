@@ -3,7 +3,6 @@
 // (nothing may change), looked up row by row, and fed to the ENI and mapping writers, whose
 // files go into a directory of this process, so a bad row cannot hide.
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +15,7 @@
 
 #include "api/eni.h"
 #include "pax/pax.h"
+#include "scratch_dir.h"
 #include "support/ini.h"
 #include "support/text.h"
 
@@ -28,24 +28,8 @@ constexpr uint32_t kMaxDigital = 65535;
 constexpr uint64_t kMappedChannels = 128;
 const pax::OwnChannels kOwn{2, 3, 1, 1, 1};
 
-// The files of one process, in memory where the system has a memory file system: a file
-// replaced on disk is flushed at each rename, which would cost more than the input.
-struct Dir {
-  std::string path;
-  Dir() {
-    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm/pax_fuzz_eni_XXXXXX" : "/tmp/pax_fuzz_eni_XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path = tmpl;
-  }
-  ~Dir() {
-    for (const char* name : {"catalogue.ini", "eni.xml", "map.ini"}) std::remove((path + "/" + name).c_str());
-    rmdir(path.c_str());
-  }
-  std::string operator/(const char* name) const { return path + "/" + name; }
-};
-
-const Dir& dir() {
-  static const Dir d;
+ScratchDir& dir() {
+  static ScratchDir d("eni");
   return d;
 }
 

@@ -13,13 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "api/common.h"
 #include "pax/pax.h"
+#include "scratch_dir.h"
 #include "transport/connection.h"
 #include "transport/framing.h"
 #include "transport/link.h"
@@ -103,6 +106,21 @@ struct Call {
   Rc (*run)(Outs&);
   Kind kind = kCode;
 };
+
+// A file a row's call reads (its text) or writes (text null), in the process's scratch
+// directory; a file to read is written the first time a row asks for it.
+const char* scratch_file(const char* name, const char* text) {
+  static ScratchDir dir("hostile");
+  static std::map<std::string, std::string> made;
+  auto [it, fresh] = made.try_emplace(name, dir / name);
+  if (fresh && text != nullptr) {
+    if (std::FILE* f = std::fopen(it->second.c_str(), "wb")) {
+      std::fputs(text, f);
+      std::fclose(f);
+    }
+  }
+  return it->second.c_str();
+}
 
 const Call kCalls[] = {
 #include "hostile_controller_calls.h"

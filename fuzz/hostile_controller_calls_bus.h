@@ -4,29 +4,11 @@
 // whose reply carries only the result code; zels_axis_io_status (sends nothing); and the
 // catalogue merge and Path_To_Abs, which talk to no controller.
 //
-// A call that reads or writes files gets paths each in a directory of its own, made once
-// (mkdtemp) and removed at exit; a file the call reads is written there first: a catalogue
-// of one device, an ENI file to download, or a parameter file of 8 axes and 4 coordinate
-// systems as an upload writes it.
-#define PAX_BUS_FILE(name, text)                                           \
-  [] {                                                                     \
-    static char dir[] = "/tmp/pax-hostile-bus-XXXXXX";                     \
-    static const std::string path = [] {                                   \
-      if (mkdtemp(dir) == nullptr) return std::string("/nonexistent/" name); \
-      std::atexit([] {                                                     \
-        std::remove((std::string(dir) + "/" name).c_str());                \
-        std::remove(dir);                                                  \
-      });                                                                  \
-      std::string p = std::string(dir) + "/" name;                         \
-      const char* t = text;                                                \
-      if (FILE* f = t != nullptr ? std::fopen(p.c_str(), "wb") : nullptr) { \
-        std::fputs(t, f);                                                  \
-        std::fclose(f);                                                    \
-      }                                                                    \
-      return p;                                                            \
-    }();                                                                   \
-    return path.c_str();                                                   \
-  }()
+// A call that reads or writes files gets paths in the process's scratch directory; a file
+// the call reads is written there first: a catalogue of one device, an ENI file to
+// download, or a parameter file of 8 axes and 4 coordinate systems as an upload writes it.
+// Files the calls write have names of their own, so no input changes what another reads.
+#define PAX_BUS_FILE(name, text) scratch_file(name, text)
 #define PAX_BUS_AXIS(n)                                                                                   \
   "[ParaAxis" #n "]\nPulseMode = 0\nPulseUnit = 1.000\nStartVel = 0.000\nStopVel = 0.000\nTacc = 0.100\n"  \
   "Tdec = 0.100\nTspara = 0.000\nRunVel = 100.000\nSlValid = 0\nSlSource = 0\nSlStopMode = 0\n"            \
@@ -138,7 +120,7 @@
     {"zels_read_txpdo_extra", [](Outs& o) -> Rc { return zels_read_txpdo_extra(kConn, 0, 0, 100, o.out<uint8_t>(200)); }},
     // ENI and mapping files: the scan, the ENI download, the bit-offset and count queries.
     {"zels_get_pdo_bitoffset", [](Outs& o) -> Rc { return zels_get_pdo_bitoffset(kConn, 2, 1001, 0x6041, 0, 0, o.out<int32_t>()); }},
-    {"zels_generate_eni_config_file", [](Outs&) -> Rc { return zels_generate_eni_config_file(kConn, PAX_BUS_CATALOGUE, PAX_BUS_OUT("eni.xml")); }},
+    {"zels_generate_eni_config_file", [](Outs&) -> Rc { return zels_generate_eni_config_file(kConn, PAX_BUS_CATALOGUE, PAX_BUS_OUT("eni_out.xml")); }},
     {"zels_generate_ecat_config_file", [](Outs&) -> Rc { return zels_generate_ecat_config_file(kConn, PAX_BUS_CATALOGUE, PAX_BUS_ENI, PAX_BUS_OUT("map.ini")); }},
     {"zels_generate_ecat_config_file0", [](Outs&) -> Rc { return zels_generate_ecat_config_file(kConn, PAX_BUS_CATALOGUE, nullptr, PAX_BUS_OUT("map.ini")); }},
     // Parameter files: uploads read every axis and coordinate system into a file, downloads

@@ -4,7 +4,6 @@
 // refused by the checks must send nothing; whatever is sent must be what the checks let
 // through; and a whole-file refusal must come from a section the per-section calls refuse.
 // PARAFILE_TRACE=1 in the environment prints each call's result and request count.
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "pax/pax.h"
 #include "transport/connection.h"
 #include "transport/framing.h"
+#include "scratch_dir.h"
 #include "transport/link.h"
 
 namespace {
@@ -164,21 +164,6 @@ Card set_card(uint8_t setup) {
   return {card.axis_count, card.coord_count};
 }
 
-struct Dir {
-  std::string path;
-  Dir() {
-    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm/pax_fuzz_para_XXXXXX" : "/tmp/pax_fuzz_para_XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path = tmpl;
-    file = path + "/para.ini";
-  }
-  ~Dir() {
-    std::remove(file.c_str());
-    rmdir(path.c_str());
-  }
-  std::string file;
-};
-
 void write_file(const std::string& path, const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   require(f != nullptr && std::fwrite(data, 1, size, f) == size && std::fclose(f) == 0, "the file was not written",
@@ -212,12 +197,13 @@ void check_sent(const std::vector<Request>& sent, uint16_t axes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static const Dir dir;
+  static ScratchDir dir("para");
+  static const std::string file = dir / "para.ini";
   Peer& p = peer();
   const uint8_t call = data[0];
   const Card card = set_card(data[1]);
-  write_file(dir.file, data + 2, size - 2);
-  const char* path = dir.file.c_str();
+  write_file(file, data + 2, size - 2);
+  const char* path = file.c_str();
   const uint16_t section = static_cast<uint16_t>((call >> 2) & 7);
 
   int rc = 0;
